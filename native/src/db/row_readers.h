@@ -1,0 +1,93 @@
+// Row readers (result row -> record) and the two reading policies that every
+// command shares: lists skip bad rows, lookups fail on a missing row.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "db/database.h"
+#include "db/statement.h"
+#include "models/records.h"
+
+namespace kelvane::db {
+
+// The twelve model columns every model reader expects, in order.
+inline constexpr const char* kModelColumns =
+    "id, name, description, category, extension, original_filename, file_path, "
+    "thumbnail_path, metadata, maker_category, created_at, updated_at";
+
+// The files a model row names, as delete_project needs them.
+struct ModelFiles {
+  std::string id;
+  std::string file_path;
+  std::optional<std::string> thumbnail_path;
+};
+
+std::expected<Model, std::string> row_to_model(const Statement& row);
+// The twelve model columns, then a project id or NULL.
+std::expected<Model, std::string> row_to_model_with_project(const Statement& row);
+// id, name, created_at, model count, folder_path, notes.
+std::expected<Project, std::string> row_to_project(const Statement& row);
+std::expected<Tag, std::string> row_to_tag(const Statement& row);
+std::expected<ModelFiles, std::string> row_to_model_files(const Statement& row);
+
+// List policy: rows the reader can't convert are skipped; a failing step ends
+// the list without an error.
+template <typename Reader>
+auto read_list(Statement& stmt, Reader reader) {
+  using Record = typename std::invoke_result_t<Reader, const Statement&>::value_type;
+  std::vector<Record> rows;
+  while (true) {
+    auto more = stmt.step();
+    if (!more || !*more) break;
+    if (auto record = reader(stmt)) rows.push_back(std::move(*record));
+  }
+  return rows;
+}
+
+// Lookup policy: no row is "Query returned no rows"; only the first row is read.
+template <typename Reader>
+auto read_one(Statement& stmt, Reader reader)
+    -> std::invoke_result_t<Reader, const Statement&> {
+  auto more = stmt.step();
+  if (!more) return std::unexpected(more.error());
+  if (!*more) return std::unexpected(std::string("Query returned no rows"));
+  return reader(stmt);
+}
+
+// Prepares `sql`, binds `values` and reads a list with `reader`. Only a
+// failed prepare or bind is an error.
+template <typename Reader, typename... Values>
+auto query_list(Database& db, std::string_view sql, Reader reader, const Values&... values)
+    -> std::expected<decltype(read_list(std::declval<Statement&>(), reader)), std::string> {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto b = stmt->bind(values...); !b) return std::unexpected(b.error());
+  return read_list(*stmt, reader);
+}
+
+// Prepares `sql`, binds `values` and reads one row with `reader`.
+template <typename Reader, typename... Values>
+auto query_one(Database& db, std::string_view sql, Reader reader, const Values&... values)
+    -> std::invoke_result_t<Reader, const Statement&> {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto b = stmt->bind(values...); !b) return std::unexpected(b.error());
+  return read_one(*stmt, reader);
+}
+
+// Prepares, binds and runs one writing statement.
+template <typename... Values>
+std::expected<void, std::string> execute(Database& db, std::string_view sql,
+                                         const Values&... values) {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto b = stmt->bind(values...); !b) return std::unexpected(b.error());
+  return stmt->run();
+}
+
+}  // namespace kelvane::db

@@ -1,0 +1,110 @@
+#include "db/schema.h"
+
+#include <sqlite3.h>
+
+#include "db/database.h"
+#include "db/statement.h"
+
+namespace kelvane::db {
+
+namespace {
+
+// The schema script; its byte layout is kept as the library has always had it.
+constexpr std::string_view kSchemaScript = 
+R"sql(
+        PRAGMA journal_mode=WAL;
+        PRAGMA foreign_keys=ON;
+    
+        CREATE TABLE IF NOT EXISTS models (
+            id TEXT PRIMARY KEY,
+            name TEXT NOT NULL,
+            description TEXT,
+            category TEXT NOT NULL,
+            extension TEXT NOT NULL,
+            original_filename TEXT NOT NULL,
+            file_path TEXT NOT NULL,
+            thumbnail_path TEXT,
+            metadata TEXT,
+            created_at TEXT NOT NULL,
+            updated_at TEXT NOT NULL
+        );
+    
+        CREATE TABLE IF NOT EXISTS projects (
+            id TEXT PRIMARY KEY,
+            name TEXT NOT NULL,
+            created_at TEXT NOT NULL
+        );
+    
+        CREATE TABLE IF NOT EXISTS project_models (
+            id TEXT PRIMARY KEY,
+            project_id TEXT NOT NULL,
+            model_id TEXT NOT NULL,
+            FOREIGN KEY (project_id) REFERENCES projects(id) ON DELETE CASCADE,
+            FOREIGN KEY (model_id) REFERENCES models(id) ON DELETE CASCADE,
+            UNIQUE(project_id, model_id)
+        );
+    
+        CREATE TABLE IF NOT EXISTS tags (
+            id TEXT PRIMARY KEY,
+            name TEXT NOT NULL UNIQUE
+        );
+    
+        CREATE TABLE IF NOT EXISTS model_tags (
+            id TEXT PRIMARY KEY,
+            model_id TEXT NOT NULL,
+            tag_id TEXT NOT NULL,
+            FOREIGN KEY (model_id) REFERENCES models(id) ON DELETE CASCADE,
+            FOREIGN KEY (tag_id) REFERENCES tags(id) ON DELETE CASCADE,
+            UNIQUE(model_id, tag_id)
+        );
+        
+)sql";
+
+// Columns added after the first release; on a file that has them each fails,
+// which is the normal case and is ignored.
+constexpr std::string_view kMigrations[] = {
+    "ALTER TABLE models ADD COLUMN maker_category TEXT NOT NULL DEFAULT 'other'",
+    "ALTER TABLE projects ADD COLUMN folder_path TEXT DEFAULT ''",
+    "ALTER TABLE projects ADD COLUMN notes TEXT DEFAULT ''",
+};
+
+// Lets get_models find a model's first project link without scanning the
+// link table (the UNIQUE pair starts with project_id). Failure is ignored.
+constexpr std::string_view kModelLinkIndex =
+    "CREATE INDEX IF NOT EXISTS project_models_model_id ON project_models(model_id)";
+
+}  // namespace
+
+std::string_view schema_script() { return kSchemaScript; }
+
+std::expected<void, std::string> run_script(Database& db, std::string_view script) {
+  // Statement by statement; a statement that yields a row (the journal-mode
+  // pragma) is stepped once and not read further.
+  const char* rest = script.data();
+  const char* end = script.data() + script.size();
+  while (rest < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db.handle(), rest, static_cast<int>(end - rest), &raw, &tail);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      return std::unexpected(db.error_text());
+    }
+    rest = tail;
+    if (!raw) continue;  // only white space or comments were left
+    Statement stmt(db.handle(), raw);
+    if (auto r = stmt.step(); !r) return std::unexpected(r.error());
+  }
+  return {};
+}
+
+std::expected<void, std::string> initialize_database(const std::string& path) {
+  auto db = Database::open(path);
+  if (!db) return std::unexpected(db.error());
+  if (auto r = run_script(*db, kSchemaScript); !r) return r;
+  for (auto migration : kMigrations) (void)db->execute(migration);
+  (void)db->execute(kModelLinkIndex);
+  return {};
+}
+
+}  // namespace kelvane::db

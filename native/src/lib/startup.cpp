@@ -1,0 +1,18 @@
+#include "lib/startup.h"
+
+#include "commands/vault_commands.h"
+#include "db/schema.h"
+#include "platform/paths.h"
+
+namespace kelvane {
+
+std::unique_ptr<AppState> prepare_vault() {
+  const std::string vault = join_path(documents_folder(), "Kelvane");
+  const std::string db_path = join_path(join_path(vault, "db"), "vault.db");
+  for (const char* folder : kVaultFolders) (void)create_dir_all(join_path(vault, folder));
+  const std::string db_text = utf8_lossy(db_path);
+  (void)db::initialize_database(db_text);
+  return std::make_unique<AppState>(db_text, utf8_lossy(vault));
+}
+
+}  // namespace kelvane

@@ -1,0 +1,16 @@
+// Start-up up to the shell: find the vault, make its folders and database,
+// and build the shared state. Shared by the application and the driver.
+#pragma once
+
+#include <memory>
+
+#include "commands/app_state.h"
+
+namespace kelvane {
+
+// Finds the Documents folder (HOME, else the password database, else "."),
+// creates the five vault folders in order (each failure skipped silently),
+// runs the schema script (failure ignored) and returns the shared state.
+std::unique_ptr<AppState> prepare_vault();
+
+}  // namespace kelvane

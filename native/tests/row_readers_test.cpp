@@ -1,0 +1,79 @@
+#include "db/row_readers.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvane::db {
+namespace {
+
+// Readers run against literal SELECTs so each conversion rule is seen alone.
+class RowReaders : public ::testing::Test {
+ protected:
+  Database db_ = *Database::open(":memory:");
+};
+
+TEST_F(RowReaders, ModelConversionRules) {
+  const char* base =
+      "SELECT 'id', 'n', %s, 'THREE_D', 'stl', '', '/f', NULL, NULL, %s, 't1', 't2'";
+  struct Case {
+    const char* description;
+    const char* maker;
+    bool ok;
+    std::optional<std::string> want_description;
+    std::string want_maker;
+    std::string error;
+  } cases[] = {
+      {"NULL", "'tool'", true, std::nullopt, "tool", ""},
+      {"''", "NULL", true, std::string(""), "other", ""},
+      {"'d'", "''", true, std::string("d"), "", ""},
+      {"5", "'x'", false, {}, "", "Invalid column type Integer at index: 2, name: 5"},
+      {"NULL", "1.5", false, {}, "", "Invalid column type Real at index: 9, name: 1.5"},
+      {"X'00'", "'x'", false, {}, "", "Invalid column type Blob at index: 2, name: X'00'"},
+  };
+  for (const auto& c : cases) {
+    char sql[256];
+    std::snprintf(sql, sizeof sql, base, c.description, c.maker);
+    auto m = query_one(db_, sql, row_to_model);
+    ASSERT_EQ(m.has_value(), c.ok) << sql;
+    if (c.ok) {
+      EXPECT_EQ(m->description, c.want_description);
+      EXPECT_EQ(m->maker_category, c.want_maker);
+      EXPECT_EQ(m->project_id, std::nullopt);
+    } else {
+      EXPECT_EQ(m.error(), c.error);
+    }
+  }
+  auto null_name = query_one(
+      db_, "SELECT 'id', NULL AS name, NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't'",
+      row_to_model);
+  EXPECT_EQ(null_name.error(), "Invalid column type Null at index: 1, name: name");
+  auto bad_utf8 = query_one(
+      db_, "SELECT 'id', CAST(X'FF' AS TEXT), NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't'",
+      row_to_model);
+  EXPECT_FALSE(bad_utf8);
+}
+
+TEST_F(RowReaders, ProjectAndListPolicies) {
+  auto p = query_one(db_, "SELECT 'p', 'P', 't', NULL, '', ''", row_to_project);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->model_count, std::nullopt);
+  EXPECT_EQ(p->folder_path, std::nullopt);
+  EXPECT_EQ(p->notes, std::nullopt);
+  EXPECT_EQ(query_one(db_, "SELECT 'p', 'P', 't', 1.0, '', ''", row_to_project).error(),
+            "Invalid column type Real at index: 3, name: 1.0");
+
+  // A row that fails to convert is left out of a list; the others stay in order.
+  auto tags = query_list(
+      db_, "SELECT 'a', 'x' UNION ALL SELECT 'b', NULL UNION ALL SELECT 'c', 'z'", row_to_tag);
+  ASSERT_TRUE(tags);
+  ASSERT_EQ(tags->size(), 2u);
+  EXPECT_EQ((*tags)[0].id, "a");
+  EXPECT_EQ((*tags)[1].id, "c");
+
+  auto with_project = query_one(
+      db_, "SELECT 'id', 'n', NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't', 'proj'",
+      row_to_model_with_project);
+  EXPECT_EQ(with_project->project_id, "proj");
+}
+
+}  // namespace
+}  // namespace kelvane::db
