@@ -24,10 +24,10 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE "e2e|bench"
 
-echo "== native: fuzzers"
-CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DKELVANE_FUZZ=ON -DKELVANE_SHELL=OFF
 if [ -f native/src/zip/CMakeLists.txt ]; then
+  echo "== native: fuzzers"
+  CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DKELVANE_FUZZ=ON -DKELVANE_SHELL=OFF
   cmake --build build-fuzz -j "$jobs"
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 fi
