@@ -1,0 +1,114 @@
+// The page bridge. The shell injects this script at document start into the
+// main frame of its own page (kelvane://localhost/) only, after a line that
+// defines the launch's invoke key. It is the page's one way to the native side.
+//
+// Page API (window.__KELVANE__, frozen):
+//
+//   invoke(cmd: string, args?: object) => Promise<any>
+//     Runs a program command ("get_models", ...) or a plugin operation
+//     ("plugin:dialog|open", ...). `args` is one JSON object (camelCase keys,
+//     absent optional values as null; default {}). Resolves with the answer's
+//     JSON value; rejects with the rejection value, which for program commands
+//     and refused operations is the error text (a string).
+//
+//   listen(event: string, handler: (e: {event: string, id: number, payload: any}) => void)
+//       => Promise<number>
+//     Subscribes to a window event; resolves with the listener id.
+//
+//   unlisten(event: string, id: number) => Promise<void>
+//     Removes that listener (an unknown id is a no-op).
+//
+// Plugin operations the page uses, with their arguments and answers:
+//
+//   "plugin:dialog|open"   { options: { multiple?: boolean, directory?: boolean,
+//                            title?: string, defaultPath?: string,
+//                            filters?: [{ name: string, extensions: string[] }] } }
+//                          => null (cancelled) | string (one path) | string[] (multiple)
+//                          Extensions are given without the dot ("stl").
+//   "plugin:shell|open"    { path: string }  => null; only addresses matching
+//                          ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+ are opened
+//                          (with the system's default application), others reject.
+//   "plugin:event|listen"  { event: string, handler: number } => number
+//   "plugin:event|unlisten" { event: string, eventId: number } => null
+//                          (both used by listen/unlisten above; call those instead)
+//   "plugin:app|name"      => "Kelvane";  "plugin:app|version" => "0.1.2";
+//   "plugin:app|identifier" => the application identifier.
+//   Every other granted operation rejects with "Command <name> not available";
+//   an operation outside the grant rejects with "Command <name> not allowed by ACL".
+//
+// Window events (payloads), all from files dragged over the window:
+//
+//   "drag-enter"  { paths: string[], position: { x: number, y: number } }
+//   "drag-over"   { position: { x: number, y: number } }
+//   "drag-drop"   { paths: string[], position: { x: number, y: number } }  absolute paths
+//   "drag-leave"  null
+//
+// Transport: a POST to ipc://localhost/<percent-encoded command> with the JSON
+// arguments as the body and the invoke key in the Kelvane-Invoke-Key header;
+// status 200 carries the JSON value, any other status the JSON rejection.
+// The native side delivers events by calling __dispatch(id, event, payload),
+// which is not part of the page API.
+(() => {
+  'use strict';
+  const key = __KELVANE_INVOKE_KEY__;
+  const handlers = new Map();
+  let nextHandler = 1;
+
+  async function invoke(cmd, args = {}) {
+    let response;
+    try {
+      response = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
+        method: 'POST',
+        body: JSON.stringify(args === undefined ? {} : args),
+        headers: { 'Content-Type': 'application/json', 'Kelvane-Invoke-Key': key },
+      });
+    } catch (e) {
+      throw String(e && e.message ? e.message : e);
+    }
+    const text = await response.text();
+    let value = null;
+    if (text.length > 0) {
+      try {
+        value = JSON.parse(text);
+      } catch (e) {
+        value = text;
+      }
+    }
+    if (response.status !== 200) throw value;
+    return value;
+  }
+
+  async function listen(event, handler) {
+    const handlerId = nextHandler++;
+    handlers.set(handlerId, { event, handler });
+    try {
+      const id = await invoke('plugin:event|listen', { event, handler: handlerId });
+      return id;
+    } catch (e) {
+      handlers.delete(handlerId);
+      throw e;
+    }
+  }
+
+  async function unlisten(event, id) {
+    handlers.delete(id);
+    await invoke('plugin:event|unlisten', { event, eventId: id });
+  }
+
+  function dispatch(id, event, payload) {
+    const entry = handlers.get(id);
+    if (!entry || entry.event !== event) return;
+    try {
+      entry.handler({ event, id, payload });
+    } catch (e) {
+      console.error(e);
+    }
+  }
+
+  Object.defineProperty(window, '__KELVANE__', {
+    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();
