@@ -10,7 +10,7 @@ packages=(
   libvips-dev libvips-tools imagemagick
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
   libzstd-dev libbz2-dev liblzma-dev zlib1g-dev libisal-dev
-  libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libssl-dev
+  libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libssl-dev xdg-utils
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool
   libarchive-tools p7zip-full zip unzip zstd librsvg2-bin
   nodejs npm
