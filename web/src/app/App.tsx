@@ -1,0 +1,36 @@
+// Root component: holds the theme, prepares the vault once behind the splash,
+// then shows the frame with the routes.
+
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { BrowserRouter } from 'react-router';
+import { initializeVault } from '@/lib/native/commands';
+import { applyTheme, nextTheme, readTheme } from './theme';
+import { Splash } from './Splash';
+import { AppRoutes } from './routes';
+
+export function App() {
+  const [ready, setReady] = useState(false);
+  const [theme, setTheme] = useState(readTheme);
+  const started = useRef(false);
+
+  useEffect(() => {
+    applyTheme(theme);
+  }, [theme]);
+
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    initializeVault()
+      .catch((error: unknown) => console.error(error))
+      .finally(() => setReady(true));
+  }, []);
+
+  const toggleTheme = useCallback(() => setTheme((t) => nextTheme(t)), []);
+
+  if (!ready) return <Splash />;
+  return (
+    <BrowserRouter>
+      <AppRoutes theme={theme} onThemeToggle={toggleTheme} />
+    </BrowserRouter>
+  );
+}

@@ -1,0 +1,21 @@
+// The frame around every page: the sidebar at the left, then a column with
+// the update banner above the routed page. The frame stays mounted while the
+// routes change.
+
+import { Outlet } from 'react-router';
+import { Sidebar } from './Sidebar';
+import { UpdateBanner } from '@/features/update/UpdateBanner';
+
+export function AppLayout() {
+  return (
+    <div className="flex flex-row w-screen h-screen overflow-hidden bg-[var(--mw-bg)]">
+      <Sidebar />
+      <main className="flex-1 min-w-0 flex flex-col overflow-hidden bg-[var(--mw-bg)]">
+        <UpdateBanner />
+        <div className="flex-1 min-h-0 flex flex-col" data-testid="page-area">
+          <Outlet />
+        </div>
+      </main>
+    </div>
+  );
+}
