@@ -1,5 +1,291 @@
-// The model library page. (Placeholder: an empty page area until the page lands.)
+// The start page: the library's 3D models or laser files, narrowed by the
+// filter column and the search field, gathered by project, as cards or rows.
+// A solo model is selected by a click and shown in the detail panel; a
+// project's entry leads to its page. All state is dropped when the page is
+// left, so each visit starts afresh.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useNavigate } from 'react-router';
+import { LayoutGrid, List, Search, Upload, X } from 'lucide-react';
+import type { Model } from '@/lib/native/types';
+import { deleteModel, findViewer, getModels, getProjects, openInExplorer, openInViewer } from '@/lib/native/commands';
+import { joinClasses } from '@/lib/format/joinClasses';
+import { ModelCard } from '@/components/model-card/ModelCard';
+import { EditModelDialog } from '@/components/edit-model/EditModelDialog';
+import { ModelDetailPanel } from '@/components/model-detail/ModelDetailPanel';
+import { ImportWizard } from '@/components/import-wizard/ImportWizard';
+import { FilterSidebar } from './FilterSidebar';
+import { ModelListRow } from './ModelListRow';
+import { VirtualGroups } from './VirtualGroups';
+import { groupByProject, type ModelGroup } from './groupByProject';
+import { countLine } from './countLine';
+import type { LibraryFilter } from './filterActions';
+import { cardOffersViewer, cardRecord, deletePrompt, panelOffersViewer } from './entryRecords';
+import {
+  modelsOfType,
+  sortNewestFirst,
+  thumbnailCandidates,
+  withSaved,
+  withThumbnail,
+  withoutModel,
+  type ModelType,
+} from './libraryModels';
+
+const typeButtons: { type: ModelType; icon: string; label: string }[] = [
+  { type: '3d', icon: '⬡', label: '3D Models' },
+  { type: 'laser', icon: '✂', label: 'Laser & Cut Models' },
+];
 
 export function ModelsLibraryPage() {
-  return <div className="flex-1 min-h-0" />;
+  const navigate = useNavigate();
+  const [modelType, setModelType] = useState<ModelType>('3d');
+  const [search, setSearch] = useState('');
+  const [filter, setFilter] = useState<LibraryFilter>({});
+  const [view, setView] = useState<'grid' | 'list'>('grid');
+  const [models, setModels] = useState<Model[]>([]);
+  const [projectNames, setProjectNames] = useState<ReadonlyMap<string, string>>(new Map());
+  const [loading, setLoading] = useState(true);
+  const [selected, setSelected] = useState<Model | null>(null);
+  const [wizardOpen, setWizardOpen] = useState(false);
+  const [viewerAvailable, setViewerAvailable] = useState(false);
+  const [editing, setEditing] = useState<Model | null>(null);
+  const scrollRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    findViewer().then(
+      (path) => setViewerAvailable(typeof path === 'string' && path !== ''),
+      () => setViewerAvailable(false),
+    );
+  }, []);
+
+  const load = useCallback(async (type: ModelType, text: string, current: LibraryFilter) => {
+    setLoading(true);
+    try {
+      const [answered, projects] = await Promise.all([
+        getModels({
+          extension: current.extension ?? null,
+          maker_category: current.maker_category ?? null,
+          search: text === '' ? null : text,
+        }),
+        getProjects(),
+      ]);
+      setModels(modelsOfType(answered, type));
+      setProjectNames(new Map(projects.map((p) => [p.id, p.name])));
+    } catch (error) {
+      console.error(error);
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+
+  // A new filter object (also a click on the current category) loads again.
+  useEffect(() => {
+    void load(modelType, search, filter);
+  }, [load, modelType, search, filter]);
+
+  const groups = useMemo(() => groupByProject(sortNewestFirst(models)), [models]);
+  const candidates = useMemo(() => thumbnailCandidates(models), [models]);
+  // Handed to the thumbnail renderer once it is mounted on this page.
+  void candidates;
+
+  const onThumbnailUpdate = useCallback((id: string, path: string) => {
+    setModels((list) => withThumbnail(list, id, path));
+    setSelected((s) => (s && s.id === id ? { ...s, thumbnail_path: path } : s));
+  }, []);
+
+  const onDelete = useCallback(async (record: Model) => {
+    if (!window.confirm(deletePrompt(record))) return;
+    try {
+      await deleteModel(record.id);
+      setModels((list) => withoutModel(list, record.id));
+      setSelected((s) => (s && s.id === record.id ? null : s));
+    } catch (error) {
+      console.error(error);
+    }
+  }, []);
+
+  const onEdit = useCallback((record: Model) => setEditing(record), []);
+  const onCloseEdit = useCallback(() => setEditing(null), []);
+  const onSaved = useCallback((saved: Model) => {
+    setModels((list) => withSaved(list, saved));
+    setSelected((s) => (s && s.id === saved.id ? { ...saved, project_id: s.project_id } : s));
+  }, []);
+
+  const onOpen = useCallback((record: Model) => {
+    openInExplorer(record.file_path).catch((error: unknown) => console.error(error));
+  }, []);
+  const onOpenInViewer = useCallback((record: Model) => {
+    openInViewer(record.file_path).catch((error: unknown) => console.error('Open in viewer failed:', error));
+  }, []);
+
+  const onEntryClick = useCallback(
+    (group: ModelGroup) => {
+      if (group.projectId !== null) {
+        navigate(`/projects/${group.projectId}`);
+        return;
+      }
+      setSelected((s) => (s && s.id === group.model.id ? null : group.model));
+    },
+    [navigate],
+  );
+
+  const renderEntry = (group: ModelGroup) => {
+    const isSelected = selected !== null && selected.id === group.model.id;
+    if (view === 'list') {
+      return (
+        <ModelListRow
+          model={group.model}
+          count={group.count}
+          selected={isSelected}
+          onClick={() => onEntryClick(group)}
+          onDelete={onDelete}
+          onEdit={onEdit}
+        />
+      );
+    }
+    const record = cardRecord(group, projectNames);
+    return (
+      <ModelCard
+        model={record}
+        fileCount={group.count}
+        selected={isSelected}
+        onClick={() => onEntryClick(group)}
+        onDelete={onDelete}
+        onEdit={onEdit}
+        onOpen={onOpen}
+        onOpenInViewer={cardOffersViewer(group, record, viewerAvailable) ? onOpenInViewer : undefined}
+      />
+    );
+  };
+
+  const onImported = useCallback(async () => {
+    await load(modelType, search, filter);
+    setWizardOpen(false);
+  }, [load, modelType, search, filter]);
+
+  return (
+    <div className="flex min-h-0 flex-1 overflow-hidden bg-(--mw-bg)">
+      <aside className="w-60 shrink-0 overflow-y-auto border-r border-(--mw-border) p-4">
+        <FilterSidebar filter={filter} onChange={setFilter} modelType={modelType} />
+      </aside>
+
+      <div className="flex min-w-0 flex-1 flex-col">
+        <div className="flex items-center gap-3 border-b border-(--mw-border) px-6 py-3">
+          <div className="flex rounded-xl bg-(--mw-elevated) p-1">
+            {typeButtons.map(({ type, icon, label }) => (
+              <button
+                key={type}
+                type="button"
+                aria-pressed={modelType === type}
+                onClick={() => setModelType(type)}
+                className={joinClasses(
+                  'flex items-center gap-1.5 rounded-lg px-3 py-1.5 text-sm font-medium',
+                  modelType === type ? 'bg-(--mw-accent) text-black shadow-sm' : 'text-(--mw-text-dim)',
+                )}
+              >
+                <span>{icon}</span>
+                {label}
+              </button>
+            ))}
+          </div>
+
+          <div className="relative max-w-sm flex-1">
+            <Search size={15} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-(--mw-text-dim)" />
+            <input
+              type="text"
+              data-testid="library-search"
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              placeholder="Search models…"
+              className="w-full rounded-xl border border-(--mw-border-sub) bg-(--mw-card) py-2 pr-8 pl-9 text-sm text-(--mw-text) outline-none focus:border-(--mw-accent)"
+            />
+            {search !== '' && (
+              <button
+                type="button"
+                aria-label="Clear search"
+                onClick={() => setSearch('')}
+                className="absolute top-1/2 right-2 -translate-y-1/2 text-(--mw-text-dim)"
+              >
+                <X size={14} />
+              </button>
+            )}
+          </div>
+
+          <div className="ml-auto flex items-center gap-1">
+            {(
+              [
+                ['grid', LayoutGrid, 'Grid view'],
+                ['list', List, 'List view'],
+              ] as const
+            ).map(([mode, Icon, label]) => (
+              <button
+                key={mode}
+                type="button"
+                aria-label={label}
+                aria-pressed={view === mode}
+                onClick={() => setView(mode)}
+                className={joinClasses(
+                  'rounded-lg p-2',
+                  view === mode ? 'bg-(--mw-accent)/10 text-(--mw-accent)' : 'text-(--mw-text-dim) hover:bg-(--mw-elevated)',
+                )}
+              >
+                <Icon size={16} />
+              </button>
+            ))}
+          </div>
+          <UploadButton label="Upload" onClick={() => setWizardOpen(true)} />
+        </div>
+
+        <div ref={scrollRef} data-testid="library-content" className="relative min-h-0 flex-1 overflow-y-auto p-6">
+          <p data-testid="library-count" className="mb-4 text-xs text-(--mw-text-dim)">
+            {countLine(groups.length, models.length)}
+          </p>
+          {loading ? (
+            <div data-testid="library-loading" className="grid grid-cols-2 gap-4 sm:grid-cols-3 lg:grid-cols-4">
+              {Array.from({ length: 8 }, (_, i) => (
+                <div key={i} className="aspect-[4/3] animate-pulse rounded-xl bg-(--mw-card)" />
+              ))}
+            </div>
+          ) : groups.length === 0 ? (
+            <div data-testid="library-empty" className="flex h-64 flex-col items-center justify-center gap-2 text-center">
+              <div className="flex h-16 w-16 items-center justify-center rounded-2xl bg-(--mw-card) text-3xl">🧊</div>
+              <p className="text-sm font-medium text-(--mw-text)">No models found</p>
+              <p className="text-xs text-(--mw-text-dim)">Upload your first 3D or laser file.</p>
+              <UploadButton label="Upload Model" onClick={() => setWizardOpen(true)} />
+            </div>
+          ) : (
+            <VirtualGroups groups={groups} view={view} scrollRef={scrollRef} renderEntry={renderEntry} />
+          )}
+        </div>
+      </div>
+
+      {selected && (
+        <ModelDetailPanel
+          model={selected}
+          onClose={() => setSelected(null)}
+          onDelete={onDelete}
+          onEdit={onEdit}
+          onOpen={onOpen}
+          onOpenInViewer={panelOffersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
+          onThumbnailUpdate={onThumbnailUpdate}
+        />
+      )}
+
+      <ImportWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onImported={onImported} />
+      <EditModelDialog model={editing} onClose={onCloseEdit} onSaved={onSaved} />
+    </div>
+  );
+}
+
+function UploadButton({ label, onClick }: { label: string; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      onClick={onClick}
+      className="flex items-center gap-1.5 rounded-xl bg-(--mw-accent) px-4 py-2 text-sm font-semibold text-black hover:bg-green-600"
+    >
+      <Upload size={15} />
+      {label}
+    </button>
+  );
 }
