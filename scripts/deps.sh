@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev
-  libvips-dev libvips-tools imagemagick
+  libvips-dev libvips-tools imagemagick libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
   libzstd-dev libbz2-dev liblzma-dev zlib1g-dev libisal-dev
   libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libssl-dev xdg-utils

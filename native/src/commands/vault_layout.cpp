@@ -1,0 +1,121 @@
+#include "commands/vault_layout.h"
+
+#include <sys/stat.h>
+
+#include "db/row_readers.h"
+#include "platform/paths.h"
+#include "platform/text_case.h"
+
+namespace kelvane {
+
+namespace {
+
+constexpr std::string_view kSelectFolder =
+    "SELECT COALESCE(folder_path, '') FROM projects WHERE id = ?1";
+constexpr std::string_view kStoreFolder = "UPDATE projects SET folder_path = ?1 WHERE id = ?2";
+
+// The file name split at its last dot; `has_extension` false when there is
+// no extension at all (as opposed to an empty one).
+struct NameParts {
+  std::string_view stem;
+  std::string_view extension;
+  bool has_extension = false;
+};
+
+NameParts split_name(std::string_view name) {
+  NameParts parts{name, {}, false};
+  if (name.empty() || name == "..") return parts;
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return parts;
+  parts.stem = name.substr(0, dot);
+  parts.extension = name.substr(dot + 1);
+  parts.has_extension = true;
+  return parts;
+}
+
+}  // namespace
+
+std::string file_name_of(std::string_view path) {
+  std::string_view rest = path;
+  while (true) {
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    if (rest.empty()) return {};
+    size_t slash = rest.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    if (last == "..") return {};
+    if (last == ".") {
+      // A "." inside the path names nothing; a leading one is the current
+      // folder, which has no name of its own.
+      if (slash == std::string_view::npos) return {};
+      rest = rest.substr(0, slash);
+      continue;
+    }
+    return std::string(last);
+  }
+}
+
+std::string extension_of(std::string_view path) {
+  std::string name = file_name_of(path);
+  return to_lower_full(split_name(name).extension);
+}
+
+std::string stem_of(std::string_view path) {
+  std::string name = file_name_of(path);
+  return std::string(split_name(name).stem);
+}
+
+std::string stored_file_name(std::string_view model_id, std::string_view extension) {
+  std::string out(model_id);
+  out += '.';
+  out += extension;
+  return out;
+}
+
+std::string file_size_metadata(const std::string& path) {
+  struct stat st {};
+  unsigned long long size = 0;
+  if (::stat(path.c_str(), &st) == 0) size = static_cast<unsigned long long>(st.st_size);
+  return "{\"file_size\":" + std::to_string(size) + "}";
+}
+
+std::string model_folder_path(std::string_view vault_path, std::string_view model_id) {
+  return join_path(join_path(vault_path, "models"), model_id);
+}
+
+std::string default_project_folder_path(std::string_view vault_path,
+                                        std::string_view project_id) {
+  return join_path(join_path(vault_path, "projects"), project_id);
+}
+
+Result<ModelFolder> create_model_folder(std::string_view vault_path, std::string_view model_id) {
+  ModelFolder folder;
+  folder.root = model_folder_path(vault_path, model_id);
+  folder.files = join_path(folder.root, kFilesFolder);
+  folder.images = join_path(folder.root, kImagesFolder);
+  folder.documentation = join_path(folder.root, kDocumentationFolder);
+  (void)create_dir_all(folder.documentation);
+  if (auto r = create_dir_all(folder.files); !r) return std::unexpected(r.error());
+  if (auto r = create_dir_all(folder.images); !r) return std::unexpected(r.error());
+  return folder;
+}
+
+Result<std::string> resolve_project_dir(db::Database& db, const std::string& vault_path,
+                                        const std::string& project_id) {
+  auto stored = db::query_one(
+      db, kSelectFolder, [](const db::Statement& row) { return row.text(0); }, project_id);
+  if (!stored) return std::unexpected(stored.error());
+  std::string folder = std::move(*stored);
+  if (folder.empty()) {
+    folder = utf8_lossy(default_project_folder_path(vault_path, project_id));
+    if (auto r = db::execute(db, kStoreFolder, folder, project_id); !r) {
+      return std::unexpected(r.error());
+    }
+  }
+  if (auto r = create_dir_all(folder); !r) return std::unexpected(r.error());
+  for (const char* sub : {kFilesFolder, kImagesFolder, kDocumentationFolder}) {
+    (void)create_dir_all(join_path(folder, sub));
+  }
+  return folder;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,80 @@
+// The vault's folder layout shared by every import: the file-name parts of a
+// path, the names under which imported files are stored, the `metadata` text
+// written with each imported model, and the folders of models and projects.
+//
+// Path parts are computed on the path text as received, components separated
+// by "/". Where a part is absent the functions give the empty text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "commands/app_state.h"
+#include "db/database.h"
+
+namespace kelvane {
+
+// The three sub-folders of every model folder and project folder.
+inline constexpr const char* kFilesFolder = "files";
+inline constexpr const char* kImagesFolder = "images";
+inline constexpr const char* kDocumentationFolder = "documentation";
+
+// The last component of `path`, trailing slashes (and "." components) ignored;
+// empty when the path ends in ".." or is the root.
+// "/a/Part.STL" gives "Part.STL"; "/a/b/" gives "b"; "/a/.." and "/" give "".
+std::string file_name_of(std::string_view path);
+
+// The extension of `path`'s file name lower-cased (full Unicode mapping):
+// the part after the last dot; empty when the name holds no dot, when its
+// only dot is its first character, or when the name ends with a dot.
+// "Part.STL" gives "stl"; "a.tar.gz" gives "gz"; ".hidden" and "README" give "".
+std::string extension_of(std::string_view path);
+
+// The file name without its extension and the dot before it; the whole name
+// when it has no extension. "a.tar.gz" gives "a.tar"; ".hidden" gives
+// ".hidden"; "name." gives "name".
+std::string stem_of(std::string_view path);
+
+// The name a single imported file is stored under: the id, a dot and the
+// stored extension ("<id>." when the extension is empty).
+std::string stored_file_name(std::string_view model_id, std::string_view extension);
+
+// The compact `metadata` text {"file_size":N} with the size in bytes of the
+// file at `path` (symbolic links followed); N is 0 when the size can't be read.
+std::string file_size_metadata(const std::string& path);
+
+// <vault>/models/<model id>.
+std::string model_folder_path(std::string_view vault_path, std::string_view model_id);
+
+// <vault>/projects/<project id>: the folder a project gets by default.
+std::string default_project_folder_path(std::string_view vault_path,
+                                        std::string_view project_id);
+
+// A model folder and its sub-folders.
+struct ModelFolder {
+  std::string root;
+  std::string files;
+  std::string images;
+  std::string documentation;
+};
+
+// Creates the folder of a model imported on its own: `documentation` first
+// (its failure ignored), then `files`, then `images`, each with missing
+// parents. On failure of `files` or `images` returns the file system's error
+// text; the folders made before it stay.
+Result<ModelFolder> create_model_folder(std::string_view vault_path, std::string_view model_id);
+
+// Finds the folder of project `project_id` for an import, assigning and
+// creating it where needed, over the caller's connection:
+//  - reads the project's folder_path (no project: "Query returned no rows");
+//  - when it is NULL or empty, takes default_project_folder_path and stores
+//    it in the row at once (a failed update is returned before anything is
+//    created);
+//  - creates the folder with missing parents (failure: the file system's
+//    error text), then its `files`, `images` and `documentation` sub-folders,
+//    ignoring their failures.
+// On success returns the folder's path text (a stored text used unchanged).
+Result<std::string> resolve_project_dir(db::Database& db, const std::string& vault_path,
+                                        const std::string& project_id);
+
+}  // namespace kelvane

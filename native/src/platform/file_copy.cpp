@@ -1,0 +1,148 @@
+#include "platform/file_copy.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/paths.h"
+
+namespace kelvane {
+
+namespace {
+
+// Closes a descriptor on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the failure's errno, or 0.
+  int close() {
+    int fd = std::exchange(fd_, -1);
+    return (fd >= 0 && ::close(fd) != 0) ? errno : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+constexpr size_t kChunk = size_t{1} << 30;
+
+// Errors by which the kernel says "not this way", as opposed to a failure of
+// the files themselves.
+bool refused(int err) {
+  return err == ENOSYS || err == EXDEV || err == EINVAL || err == EOPNOTSUPP ||
+         err == ENOTSUP || err == EPERM || err == ETXTBSY || err == EBADF;
+}
+
+enum class Step { kDone, kRefused, kFailed };
+
+struct Outcome {
+  Step step;
+  int err = 0;
+};
+
+Outcome copy_with_copy_file_range(int in, int out, uint64_t& copied) {
+  while (true) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+    if (n > 0) {
+      copied += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n == 0) {
+      // A file whose size the kernel reports as 0 (as some pseudo files do)
+      // gets a plain read instead, so nothing it holds is missed.
+      return copied == 0 ? Outcome{Step::kRefused} : Outcome{Step::kDone};
+    }
+    if (errno == EINTR) continue;
+    if (copied == 0 && refused(errno)) return {Step::kRefused};
+    return {Step::kFailed, errno};
+  }
+}
+
+Outcome copy_with_sendfile(int in, int out, uint64_t& copied) {
+  while (true) {
+    ssize_t n = ::sendfile(out, in, nullptr, kChunk);
+    if (n > 0) {
+      copied += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n == 0) return copied == 0 ? Outcome{Step::kRefused} : Outcome{Step::kDone};
+    if (errno == EINTR) continue;
+    if (copied == 0 && refused(errno)) return {Step::kRefused};
+    return {Step::kFailed, errno};
+  }
+}
+
+Outcome copy_with_read_write(int in, int out, uint64_t& copied) {
+  char buf[64 * 1024];
+  while (true) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) return {Step::kDone};
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {Step::kFailed, errno};
+    }
+    ssize_t off = 0;
+    while (off < n) {
+      ssize_t w = ::write(out, buf + off, static_cast<size_t>(n - off));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return {Step::kFailed, errno};
+      }
+      off += w;
+    }
+    copied += static_cast<uint64_t>(n);
+  }
+}
+
+}  // namespace
+
+std::expected<uint64_t, std::string> copy_file(const std::string& from, const std::string& to) {
+  // Look before opening: opening a FIFO for reading would wait for a writer.
+  struct stat src {};
+  if (::stat(from.c_str(), &src) != 0) return std::unexpected(os_error_text(errno));
+  if (!S_ISREG(src.st_mode)) return std::unexpected(std::string(kNotARegularFile));
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (in.get() < 0) return std::unexpected(os_error_text(errno));
+  if (::fstat(in.get(), &src) != 0) return std::unexpected(os_error_text(errno));
+  if (!S_ISREG(src.st_mode)) return std::unexpected(std::string(kNotARegularFile));
+
+  // Opening the source itself with O_TRUNC would empty it: copying a file
+  // onto itself (or onto a hard link of it) leaves it as it is.
+  struct stat dst {};
+  if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+    return static_cast<uint64_t>(src.st_size);
+  }
+
+  const mode_t perm = src.st_mode & 07777;
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, perm));
+  if (out.get() < 0) return std::unexpected(os_error_text(errno));
+  // The mode given to open passes through the umask, and an existing file
+  // keeps its own: set the source's bits explicitly.
+  if (::fchmod(out.get(), perm) != 0) return std::unexpected(os_error_text(errno));
+
+  uint64_t copied = 0;
+  if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
+    copied = static_cast<uint64_t>(src.st_size);
+  } else {
+    Outcome o = copy_with_copy_file_range(in.get(), out.get(), copied);
+    if (o.step == Step::kRefused) o = copy_with_sendfile(in.get(), out.get(), copied);
+    if (o.step == Step::kRefused) o = copy_with_read_write(in.get(), out.get(), copied);
+    if (o.step == Step::kFailed) return std::unexpected(os_error_text(o.err));
+  }
+  if (int err = out.close(); err != 0) return std::unexpected(os_error_text(err));
+  return copied;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,27 @@
+// Copying one file inside the kernel: a copy-on-write clone where the file
+// system offers one, else a kernel-side byte copy. The contents never pass
+// through the program's memory unless the kernel refuses both.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+namespace kelvane {
+
+// The text of a copy whose source is a folder, a device or anything else
+// that isn't a regular file (after following symbolic links).
+inline constexpr const char* kNotARegularFile =
+    "the source path is neither a regular file nor a symlink to a regular file";
+
+// Copies the regular file `from` (symbolic links followed) to `to`, creating
+// or truncating `to`; `to` takes the source's permission bits. Tries FICLONE,
+// then copy_file_range in a loop, then sendfile, then read/write, each only
+// where the kernel refuses the one before. When `to` already is `from` (the
+// same inode), nothing is written.
+// On success returns the number of bytes copied. On failure returns
+// kNotARegularFile or the file system's "{} (os error {})" text; whatever
+// was written before the failure stays.
+std::expected<uint64_t, std::string> copy_file(const std::string& from, const std::string& to);
+
+}  // namespace kelvane
