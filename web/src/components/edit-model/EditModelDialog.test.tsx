@@ -2,29 +2,12 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { EditModelDialog } from './EditModelDialog';
 import { makeModel } from '@/components/model-card/testModels';
 import type { Model, Tag } from '@/lib/native/types';
-
-type Handler = (args: Record<string, unknown>) => unknown;
-
-// Installs a fake bridge answering each command with its handler; a missing
-// handler rejects. Returns the list of calls.
-function fakeBridge(handlers: Record<string, Handler>) {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  window.__KELVANE__ = {
-    invoke: async (cmd, args) => {
-      calls.push({ cmd, args });
-      const handler = handlers[cmd];
-      if (!handler) throw `no handler for ${cmd}`;
-      return handler(args);
-    },
-    listen: async () => () => {},
-  };
-  return calls;
-}
+import { installFakeBridge, type CommandHandler } from '@/components/model-card/testBridge';
 
 const library: Tag[] = [{ id: 't-gear', name: 'gear' }, { id: 't-pla', name: 'pla' }];
 
-function open(model: Model, handlers: Record<string, Handler>) {
-  const calls = fakeBridge(handlers);
+function open(model: Model, handlers: Record<string, CommandHandler>) {
+  const calls = installFakeBridge(handlers);
   const onSaved = vi.fn();
   const onClose = vi.fn();
   render(<EditModelDialog model={model} onClose={onClose} onSaved={onSaved} />);

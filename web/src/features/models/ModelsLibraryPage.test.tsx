@@ -3,21 +3,16 @@ import { MemoryRouter } from 'react-router';
 import { ModelsLibraryPage } from './ModelsLibraryPage';
 import { makeModel } from '@/components/model-card/testModels';
 import type { Model } from '@/lib/native/types';
+import { installFakeBridge } from '@/components/model-card/testBridge';
 
 // The page against a fake bridge: records every command and answers
 // get_models with `models` (whatever the filter), get_projects with none.
 function mountPage(models: Model[]) {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  window.__KELVANE__ = {
-    invoke: async (cmd, args) => {
-      calls.push({ cmd, args });
-      if (cmd === 'get_models') return models;
-      if (cmd === 'get_projects') return [];
-      if (cmd === 'find_viewer') return null;
-      throw `unexpected ${cmd}`;
-    },
-    listen: async () => () => {},
-  };
+  const calls = installFakeBridge({
+    get_models: () => models,
+    get_projects: () => [],
+    find_viewer: () => null,
+  });
   vi.stubGlobal(
     'ResizeObserver',
     class {
