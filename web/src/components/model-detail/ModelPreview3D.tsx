@@ -1,0 +1,45 @@
+// Interactive preview of a 3D model file (STL, OBJ, glTF, GLB, 3MF). The 3D
+// engine is loaded on first use. Any failure while loading or drawing replaces
+// the preview with a notice; each file gets a scene of its own.
+
+import { lazy, Suspense } from 'react';
+import { assetUrl } from '@/lib/format/assetUrl';
+import { ErrorBoundary, errorMessage } from './ErrorBoundary';
+import { PREVIEW } from './scene/previewConstants';
+
+const PreviewScene = lazy(() => import('./scene/PreviewScene'));
+
+export interface ModelPreview3DProps {
+  /** Absolute path of the stored file. */
+  filePath: string;
+  /** The file's extension, in any case. */
+  extension: string;
+}
+
+function logFailure(error: unknown): void {
+  console.error('3D preview error:', errorMessage(error));
+}
+
+export function PreviewUnavailable({ error }: { error: unknown }) {
+  return (
+    <div className="flex h-full flex-col items-center justify-center gap-1 px-4 text-center" role="alert">
+      <span className="text-3xl">⚠️</span>
+      <p className="text-sm font-medium text-[var(--mw-text-muted)]">Preview unavailable</p>
+      <p className="text-xs break-all text-[var(--mw-text-faint)]">
+        {errorMessage(error).slice(0, PREVIEW.messageLength)}
+      </p>
+    </div>
+  );
+}
+
+export function ModelPreview3D({ filePath, extension }: ModelPreview3DProps) {
+  return (
+    <div className="h-full w-full bg-[var(--mw-elevated)]" data-testid="model-preview-3d">
+      <ErrorBoundary key={filePath} onError={logFailure} fallback={(e) => <PreviewUnavailable error={e} />}>
+        <Suspense fallback={null}>
+          <PreviewScene url={assetUrl(filePath)} extension={extension.toLowerCase()} />
+        </Suspense>
+      </ErrorBoundary>
+    </div>
+  );
+}

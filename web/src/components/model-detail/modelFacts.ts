@@ -1,0 +1,56 @@
+// Facts of a model record as the detail panel shows them.
+
+import type { Model } from '@/lib/native/types';
+import type { BadgeVariant } from '@/components/Badge';
+import { makerCategories, type MakerCategory } from '@/components/model-card/makerCategories';
+
+/** The stored copy's size from the `metadata` text, or null when unknown or 0. */
+export function fileSizeOf(model: Pick<Model, 'metadata'>): number | null {
+  if (!model.metadata) return null;
+  try {
+    const meta: unknown = JSON.parse(model.metadata);
+    const size = (meta as { file_size?: unknown } | null)?.file_size;
+    return typeof size === 'number' && Number.isFinite(size) && size !== 0 ? size : null;
+  } catch {
+    return null;
+  }
+}
+
+const CATEGORY_BADGES: Record<string, { label: string; variant: BadgeVariant }> = {
+  THREE_D: { label: '3D Model', variant: 'terracotta' },
+  LASER_VECTOR: { label: 'Laser Vector', variant: 'sage' },
+  LASER_RASTER: { label: 'Laser Raster', variant: 'blue' },
+  OTHER: { label: 'Other', variant: 'gray' },
+};
+
+/** Label and badge variant of the model's category (an unknown one as "Other"). */
+export function categoryBadge(category: string): { label: string; variant: BadgeVariant } {
+  return CATEGORY_BADGES[category] ?? CATEGORY_BADGES.OTHER!;
+}
+
+/** The maker-category entry shown as a badge: one of the ten, never "other". */
+export function makerBadge(value: string): MakerCategory | null {
+  if (value === 'other') return null;
+  return makerCategories.find((c) => c.value === value) ?? null;
+}
+
+/** Which preview a file gets, by its lower-cased extension. */
+export type PreviewKind = '3d' | 'svg' | 'dxf' | 'image' | 'laser' | 'none';
+
+export function previewKind(extension: string): PreviewKind {
+  const ext = extension.toLowerCase();
+  if (['stl', 'obj', 'glb', 'gltf', '3mf'].includes(ext)) return '3d';
+  if (ext === 'svg') return 'svg';
+  if (ext === 'dxf') return 'dxf';
+  if (['png', 'jpg', 'jpeg', 'bmp', 'gif', 'webp'].includes(ext)) return 'image';
+  if (['xcs', 'lbrn2', 'ai'].includes(ext)) return 'laser';
+  return 'none';
+}
+
+/** The "Type" row of the laser-file card. */
+export function laserFileType(extension: string): string {
+  const ext = extension.toLowerCase();
+  if (ext === 'xcs') return 'XCS Project';
+  if (ext === 'lbrn2') return 'LBRN2 Project';
+  return 'Laser File';
+}

@@ -1,0 +1,93 @@
+// The interactive 3D scene of the detail panel: lights, the "city" panorama
+// for image-based lighting, the model centred and turning, orbit controls and
+// a camera fit done once per file. Loaded on demand so that the 3D engine is
+// not part of the page's entry script.
+
+import { Suspense, useMemo, useRef } from 'react';
+import { Canvas, useFrame, useThree } from '@react-three/fiber';
+import { Environment, OrbitControls } from '@react-three/drei';
+import { MeshStandardMaterial, type Group, type PerspectiveCamera } from 'three';
+import cityPanorama from '@pmndrs/assets/hdri/city.exr.js';
+import { CentredModel } from './CentredModel';
+import { fitCameraTo } from './fitCamera';
+import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, PREVIEW, START_CAMERA } from './previewConstants';
+
+
+/** One material shared by every preview. */
+let sharedMaterial: MeshStandardMaterial | null = null;
+function previewMaterial(): MeshStandardMaterial {
+  sharedMaterial ??= new MeshStandardMaterial(PREVIEW.material);
+  return sharedMaterial;
+}
+
+function LoadingCube() {
+  return (
+    <mesh>
+      <boxGeometry args={[1, 1, 1]} />
+      <meshBasicMaterial color={PREVIEW.placeholderColor} wireframe />
+    </mesh>
+  );
+}
+
+interface OrbitLike {
+  target: { set(x: number, y: number, z: number): void };
+  update(): void;
+}
+
+/** Frames the fit group on the first frame whose box is not empty. */
+function PreviewFit({ groupRef }: { groupRef: React.RefObject<Group | null> }) {
+  const done = useRef(false);
+  const controls = useThree((s) => s.controls) as unknown as OrbitLike | null;
+  useFrame(({ camera }) => {
+    if (done.current || !groupRef.current) return;
+    const target = fitCameraTo(camera as PerspectiveCamera, groupRef.current, PREVIEW.fitFactor, PREVIEW.fitDirection);
+    if (target === null) return;
+    done.current = true;
+    if (controls) {
+      controls.target.set(...target);
+      controls.update();
+    }
+  });
+  return null;
+}
+
+function AutoRotate({ children }: { children: React.ReactNode }) {
+  const ref = useRef<Group>(null);
+  useFrame((_, delta) => {
+    if (ref.current) ref.current.rotation.y += PREVIEW.rotationSpeed * delta;
+  });
+  return <group ref={ref}>{children}</group>;
+}
+
+export interface PreviewSceneProps {
+  url: string;
+  extension: string;
+}
+
+export default function PreviewScene({ url, extension }: PreviewSceneProps) {
+  const fitRef = useRef<Group>(null);
+  const material = useMemo(previewMaterial, []);
+  return (
+    <Canvas
+      dpr={[1, 2]}
+      gl={{ antialias: true, alpha: true }}
+      camera={{ fov: FIELD_OF_VIEW, position: START_CAMERA }}
+      style={{ background: 'transparent' }}
+      data-testid="preview-3d-canvas"
+    >
+      <ambientLight color="#ffffff" intensity={PREVIEW.ambient} />
+      <directionalLight position={KEY_LIGHT.position} intensity={KEY_LIGHT.intensity} color={KEY_LIGHT.color} />
+      <directionalLight position={FILL_LIGHT.position} intensity={FILL_LIGHT.intensity} color={FILL_LIGHT.color} />
+      <Suspense fallback={<LoadingCube />}>
+        <AutoRotate>
+          <group ref={fitRef}>
+            <CentredModel extension={extension} url={url} material={material} />
+          </group>
+        </AutoRotate>
+        <Environment files={cityPanorama} background={false} />
+        <PreviewFit groupRef={fitRef} />
+      </Suspense>
+      <OrbitControls makeDefault enableDamping enableRotate enableZoom enablePan />
+    </Canvas>
+  );
+}

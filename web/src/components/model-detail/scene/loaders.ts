@@ -1,0 +1,64 @@
+// The 3D engine's loaders for the five model formats, shared by the detail
+// panel's preview and the page-side thumbnail renderer. Each address is loaded
+// once: the scene layer's loader cache is keyed by loader and address, so the
+// preview and the thumbnail of one file reuse the same result. Cached results
+// are never changed; callers draw deep copies (see modelObject.ts).
+//
+// Everything ships with the application: the Draco decoder files are emitted as
+// assets of the build and the meshopt decoder is part of the script.
+
+import { useLoader } from '@react-three/fiber';
+import type { BufferGeometry, Group, Object3D } from 'three';
+import { STLLoader } from 'three/examples/jsm/loaders/STLLoader.js';
+import { OBJLoader } from 'three/examples/jsm/loaders/OBJLoader.js';
+import { GLTFLoader, type GLTF } from 'three/examples/jsm/loaders/GLTFLoader.js';
+import { ThreeMFLoader } from 'three/examples/jsm/loaders/3MFLoader.js';
+import { DRACOLoader } from 'three/examples/jsm/loaders/DRACOLoader.js';
+import { MeshoptDecoder } from 'three/examples/jsm/libs/meshopt_decoder.module.js';
+import dracoWrapperUrl from 'three/examples/jsm/libs/draco/draco_wasm_wrapper.js?url';
+import dracoWasmUrl from 'three/examples/jsm/libs/draco/draco_decoder.wasm?url';
+
+/** What a loader gives: one geometry (STL) or an object tree (the rest). */
+export type LoadedModel =
+  | { kind: 'geometry'; geometry: BufferGeometry }
+  | { kind: 'object'; object: Object3D };
+
+let draco: DRACOLoader | null = null;
+
+/** The one Draco loader, reading its decoder from the application's own assets. */
+function dracoLoader(): DRACOLoader {
+  if (draco === null) {
+    draco = new DRACOLoader();
+    draco.setDecoderPath({ js: dracoWrapperUrl, wasm: dracoWasmUrl });
+  }
+  return draco;
+}
+
+/** Sets up a glTF loader for compressed geometry (Draco and meshopt). */
+export function configureGltfLoader(loader: GLTFLoader): void {
+  loader.setDRACOLoader(dracoLoader());
+  loader.setMeshoptDecoder(MeshoptDecoder);
+}
+
+const gltfExtensions = (loader: unknown) => configureGltfLoader(loader as GLTFLoader);
+
+/**
+ * Loads the model at `url` by its lower-cased extension (stl, obj, glb, gltf,
+ * 3mf). Suspends while loading; throws the loader's failure to the nearest
+ * error boundary.
+ */
+export function useLoadedModel(extension: string, url: string): LoadedModel {
+  switch (extension) {
+    case 'stl':
+      return { kind: 'geometry', geometry: useLoader(STLLoader, url) as BufferGeometry };
+    case 'obj':
+      return { kind: 'object', object: useLoader(OBJLoader, url) as Group };
+    case 'glb':
+    case 'gltf':
+      return { kind: 'object', object: (useLoader(GLTFLoader, url, gltfExtensions) as GLTF).scene };
+    case '3mf':
+      return { kind: 'object', object: useLoader(ThreeMFLoader, url) as Group };
+    default:
+      throw new Error(`Unsupported 3D format: ${extension}`);
+  }
+}
