@@ -14,6 +14,7 @@ import { ModelCard } from '@/components/model-card/ModelCard';
 import { EditModelDialog } from '@/components/edit-model/EditModelDialog';
 import { ModelDetailPanel } from '@/components/model-detail/ModelDetailPanel';
 import { ImportWizard } from '@/components/import-wizard/ImportWizard';
+import { ThumbnailQueue } from '@/components/thumbnails/ThumbnailQueue';
 import { FilterSidebar } from './FilterSidebar';
 import { ModelListRow } from './ModelListRow';
 import { VirtualGroups } from './VirtualGroups';
@@ -85,8 +86,6 @@ export function ModelsLibraryPage() {
 
   const groups = useMemo(() => groupByProject(sortNewestFirst(models)), [models]);
   const candidates = useMemo(() => thumbnailCandidates(models), [models]);
-  // Handed to the thumbnail renderer once it is mounted on this page.
-  void candidates;
 
   const onThumbnailUpdate = useCallback((id: string, path: string) => {
     setModels((list) => withThumbnail(list, id, path));
@@ -271,6 +270,7 @@ export function ModelsLibraryPage() {
         />
       )}
 
+      <ThumbnailQueue models={candidates} onGenerated={onThumbnailUpdate} />
       <ImportWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onImported={onImported} />
       <EditModelDialog model={editing} onClose={onCloseEdit} onSaved={onSaved} />
     </div>

@@ -3,6 +3,7 @@
 // candidates, and the changes made by deletes, saves and new thumbnails.
 
 import type { Model } from '@/lib/native/types';
+import { needsThumbnail } from '@/components/thumbnails/needsThumbnail';
 
 export type ModelType = '3d' | 'laser';
 
@@ -27,7 +28,7 @@ export function sortNewestFirst(models: readonly Model[]): Model[] {
 
 // The models, in stored order, whose 3D thumbnail the page still has to render.
 export function thumbnailCandidates(models: readonly Model[]): Model[] {
-  return models.filter((m) => !m.thumbnail_path && isThreeDExtension(m.extension));
+  return models.filter(needsThumbnail);
 }
 
 // `models` with `thumbnail_path` of the model `id` set to `path`.
