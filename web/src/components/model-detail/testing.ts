@@ -26,7 +26,7 @@ export function model(fields: Partial<Model> = {}): Model {
 /** Installs a bridge whose invoke is `handler`; answers the mock. */
 export function fakeBridge(handler: (cmd: string, args: Record<string, unknown>) => Promise<unknown>) {
   const invoke = vi.fn(handler);
-  window.__KELVANE__ = { invoke, listen: vi.fn(async () => () => {}) };
+  window.__KELVANE__ = { invoke, listen: vi.fn(async () => 1), unlisten: vi.fn(async () => {}) };
   return invoke;
 }
 
