@@ -25,12 +25,12 @@ export function ImagePreview({ filePath, name }: ImagePreviewProps) {
         onReset={() => setZoom(1)}
         resetLabel="Fit"
       />
-      <div className="flex flex-1 items-center justify-center overflow-auto bg-[#f0ebe4] p-4">
+      <div className="flex min-h-0 flex-1 items-center justify-center overflow-auto bg-[#f0ebe4] p-4">
         <img
           src={assetUrl(filePath)}
           alt={name}
           draggable={false}
-          className="max-h-full max-w-full object-contain"
+          className="h-full w-full object-contain"
           style={{ transform: `scale(${zoom})`, transformOrigin: 'center' }}
         />
       </div>

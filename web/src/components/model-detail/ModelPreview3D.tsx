@@ -2,7 +2,7 @@
 // engine is loaded on first use. Any failure while loading or drawing replaces
 // the preview with a notice; each file gets a scene of its own.
 
-import { lazy, Suspense } from 'react';
+import { lazy, Suspense, useRef } from 'react';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { ErrorBoundary, errorMessage } from './ErrorBoundary';
 import { PREVIEW } from './scene/previewConstants';
@@ -33,11 +33,14 @@ export function PreviewUnavailable({ error }: { error: unknown }) {
 }
 
 export function ModelPreview3D({ filePath, extension }: ModelPreview3DProps) {
+  const box = useRef<HTMLDivElement>(null);
+  // Marks the element once the model is drawn, for whoever watches the page.
+  const shown = () => box.current?.setAttribute('data-model-shown', filePath);
   return (
-    <div className="h-full w-full bg-[var(--mw-elevated)]" data-testid="model-preview-3d">
+    <div ref={box} className="h-full w-full bg-[var(--mw-elevated)]" data-testid="model-preview-3d">
       <ErrorBoundary key={filePath} onError={logFailure} fallback={(e) => <PreviewUnavailable error={e} />}>
         <Suspense fallback={null}>
-          <PreviewScene url={assetUrl(filePath)} extension={extension.toLowerCase()} />
+          <PreviewScene url={assetUrl(filePath)} extension={extension.toLowerCase()} onModelShown={shown} />
         </Suspense>
       </ErrorBoundary>
     </div>

@@ -35,7 +35,7 @@ interface OrbitLike {
 }
 
 /** Frames the fit group on the first frame whose box is not empty. */
-function PreviewFit({ groupRef }: { groupRef: React.RefObject<Group | null> }) {
+function PreviewFit({ groupRef, onFit }: { groupRef: React.RefObject<Group | null>; onFit?: () => void }) {
   const done = useRef(false);
   const controls = useThree((s) => s.controls) as unknown as OrbitLike | null;
   useFrame(({ camera }) => {
@@ -47,6 +47,7 @@ function PreviewFit({ groupRef }: { groupRef: React.RefObject<Group | null> }) {
       controls.target.set(...target);
       controls.update();
     }
+    onFit?.();
   });
   return null;
 }
@@ -62,9 +63,11 @@ function AutoRotate({ children }: { children: React.ReactNode }) {
 export interface PreviewSceneProps {
   url: string;
   extension: string;
+  /** Called once, on the frame that first frames the loaded model. */
+  onModelShown?: () => void;
 }
 
-export default function PreviewScene({ url, extension }: PreviewSceneProps) {
+export default function PreviewScene({ url, extension, onModelShown }: PreviewSceneProps) {
   const fitRef = useRef<Group>(null);
   const material = useMemo(previewMaterial, []);
   return (
@@ -85,7 +88,7 @@ export default function PreviewScene({ url, extension }: PreviewSceneProps) {
           </group>
         </AutoRotate>
         <Environment files={cityPanorama} background={false} />
-        <PreviewFit groupRef={fitRef} />
+        <PreviewFit groupRef={fitRef} onFit={onModelShown} />
       </Suspense>
       <OrbitControls makeDefault enableDamping enableRotate enableZoom enablePan />
     </Canvas>
