@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { App } from './App';
 import { installFakeBridge, type FakeBridge } from '@/testing/fakeBridge';
@@ -106,8 +106,8 @@ describe('App routes', () => {
     at('/about');
     window.history.pushState(null, '', '/');
     render(<App />);
-    await waitFor(() => expect(window.location.pathname).toBe('/models'));
-    expect(screen.getByText('models page')).toBeInTheDocument();
+    expect(await screen.findByText('models page')).toBeInTheDocument();
+    expect(window.location.pathname).toBe('/models');
     expect(screen.getByRole('link', { name: 'Models' })).toHaveAttribute('aria-current', 'page');
 
     await act(async () => {
@@ -147,8 +147,8 @@ describe('App routes', () => {
     at('/models');
     render(<App />);
     await userEvent.click(await screen.findByRole('link', { name: 'About' }));
+    expect(await screen.findByText('about page')).toBeInTheDocument();
     expect(window.location.pathname).toBe('/about');
-    expect(screen.getByText('about page')).toBeInTheDocument();
   });
 
   it("shows a project's page at its own path", async () => {

@@ -2,6 +2,7 @@
 // the update banner above the routed page. The frame stays mounted while the
 // routes change.
 
+import { Suspense } from 'react';
 import { Outlet } from 'react-router';
 import { Sidebar } from './Sidebar';
 import { UpdateBanner } from '@/features/update/UpdateBanner';
@@ -13,7 +14,10 @@ export function AppLayout() {
       <main className="flex-1 min-w-0 flex flex-col overflow-hidden bg-[var(--mw-bg)]">
         <UpdateBanner />
         <div className="flex-1 min-h-0 flex flex-col" data-testid="page-area">
-          <Outlet />
+          {/* A page loaded on first entry leaves the area empty until it arrives. */}
+          <Suspense fallback={null}>
+            <Outlet />
+          </Suspense>
         </div>
       </main>
     </div>

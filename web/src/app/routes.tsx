@@ -1,13 +1,26 @@
 // The routes of the page, all inside the frame. "/" is replaced by "/models";
 // a path that matches no route shows the frame with an empty page area.
+//
+// The start page is part of the entry script; the other pages are loaded when
+// first entered, which keeps the first screen's script small.
 
+import { lazy } from 'react';
 import { Navigate, Route, Routes } from 'react-router';
 import { AppLayout } from './AppLayout';
 import { ModelsLibraryPage } from '@/features/models/ModelsLibraryPage';
-import { ProjectsPage } from '@/features/projects/ProjectsPage';
-import { ProjectPage } from '@/features/projects/ProjectPage';
-import { SettingsPage } from '@/features/settings/SettingsPage';
-import { AboutPage } from '@/features/about/AboutPage';
+
+const ProjectsPage = lazy(() =>
+  import('@/features/projects/ProjectsPage').then((m) => ({ default: m.ProjectsPage })),
+);
+const ProjectPage = lazy(() =>
+  import('@/features/projects/ProjectPage').then((m) => ({ default: m.ProjectPage })),
+);
+const SettingsPage = lazy(() =>
+  import('@/features/settings/SettingsPage').then((m) => ({ default: m.SettingsPage })),
+);
+const AboutPage = lazy(() =>
+  import('@/features/about/AboutPage').then((m) => ({ default: m.AboutPage })),
+);
 
 export interface AppRoutesProps {
   theme: string;
