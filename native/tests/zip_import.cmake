@@ -1,0 +1,7 @@
+# extract_zip_to_project through the command driver.
+find_package(ZLIB REQUIRED)
+add_executable(zip_import_tests zip_import_test.cpp)
+target_link_libraries(zip_import_tests PRIVATE kelvane_test_harness ZLIB::ZLIB GTest::gtest_main)
+# Test tables name only the fields a case needs.
+target_compile_options(zip_import_tests PRIVATE -Wno-missing-field-initializers)
+gtest_discover_tests(zip_import_tests DISCOVERY_TIMEOUT 60)
