@@ -35,6 +35,20 @@ TempHome::~TempHome() {
 }
 
 std::vector<std::string> run_driver(const std::string& home, const std::vector<std::string>& lines) {
+  return run_driver(home, lines, Environment{});
+}
+
+namespace {
+// `text` as one single-quoted word of the shell.
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+}  // namespace
+
+std::vector<std::string> run_driver(const std::string& home, const std::vector<std::string>& lines,
+                                    const Environment& env) {
   std::string input;
   for (const auto& l : lines) input += l + "\n";
   std::string in_path = home + "/.driver-in";
@@ -43,8 +57,10 @@ std::vector<std::string> run_driver(const std::string& home, const std::vector<s
     f << input;
   }
   std::string out_path = home + "/.driver-out";
-  std::string command = "HOME='" + home + "' '" KELVANE_INVOKE "' < '" + in_path + "' > '" +
-                        out_path + "'";
+  std::string assignments;
+  for (const auto& [name, value] : env) assignments += name + "=" + shell_quoted(value) + " ";
+  std::string command = assignments + "HOME='" + home + "' '" KELVANE_INVOKE "' < '" + in_path +
+                        "' > '" + out_path + "'";
   int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << "driver exited with " << status;
   std::vector<std::string> out;
@@ -56,8 +72,13 @@ std::vector<std::string> run_driver(const std::string& home, const std::vector<s
 }
 
 nlohmann::json invoke(const std::string& home, const std::string& cmd, const nlohmann::json& args) {
+  return invoke(home, Environment{}, cmd, args);
+}
+
+nlohmann::json invoke(const std::string& home, const Environment& env, const std::string& cmd,
+                      const nlohmann::json& args) {
   nlohmann::json request = {{"cmd", cmd}, {"args", args}};
-  auto out = run_driver(home, {request.dump()});
+  auto out = run_driver(home, {request.dump()}, env);
   if (out.size() != 1) {
     ADD_FAILURE() << "expected one answer line, got " << out.size();
     return nlohmann::json();

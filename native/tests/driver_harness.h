@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvane::testing {
@@ -28,9 +29,19 @@ class TempHome {
 // returns its output lines.
 std::vector<std::string> run_driver(const std::string& home, const std::vector<std::string>& lines);
 
+// Variables added to (or replacing those in) the driver's environment.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// As run_driver, with `env` set for the driver as well.
+std::vector<std::string> run_driver(const std::string& home, const std::vector<std::string>& lines,
+                                    const Environment& env);
+
 // One request through the driver: {"cmd":cmd,"args":args}; returns the parsed
 // answer line ({"ok":...} or {"err":...}).
 nlohmann::json invoke(const std::string& home, const std::string& cmd,
+                      const nlohmann::json& args = nlohmann::json::object());
+// As invoke, with `env` set for the driver as well.
+nlohmann::json invoke(const std::string& home, const Environment& env, const std::string& cmd,
                       const nlohmann::json& args = nlohmann::json::object());
 
 // Expects an {"ok":...} answer and returns the value (fails the test otherwise).

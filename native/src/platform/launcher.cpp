@@ -1,0 +1,221 @@
+#include "platform/launcher.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/paths.h"
+
+extern char** environ;
+
+namespace kelvane {
+
+namespace {
+
+// argv for posix_spawn: the program name, the arguments, a null pointer. The
+// pointers refer into `args`' strings, which must outlive the vector.
+std::vector<char*> make_argv(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Spawn attributes that give the child an empty signal mask and the default
+// action for SIGPIPE, whatever the calling thread has set up for itself.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    posix_spawnattr_init(&attr_);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr_, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr_, &defaults);
+    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
+
+void wait_for(pid_t pid, int* status) {
+  while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// A path that starts with "-" would be read as an option by the program that
+// gets it; "./" in front names the same file.
+std::string as_path_argument(const std::string& path) {
+  if (!path.empty() && path[0] == '-') return "./" + path;
+  return path;
+}
+
+// The folder that holds `path`: "/a/b/" and "/a/b" give "/a", "/a" gives "/",
+// a bare name gives ".".
+std::string parent_folder(const std::string& path) {
+  size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return "/";
+  size_t slash = path.rfind('/', end);
+  if (slash == std::string::npos) return ".";
+  size_t last = path.find_last_not_of('/', slash);
+  if (last == std::string::npos) return "/";
+  return path.substr(0, last + 1);
+}
+
+// Whether a session bus is configured, so asking it can't start one.
+bool session_bus_configured() {
+  const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat st {};
+  return stat(join_path(runtime, "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+}  // namespace
+
+std::expected<void, std::string> spawn_detached(const std::string& program,
+                                                const std::vector<std::string>& args) {
+  std::vector<char*> argv = make_argv(program, args);
+  SpawnAttributes attributes;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return std::unexpected(os_error_text(errno));
+
+  // The intermediate process starts the program and exits at once; the
+  // program is then reparented and reaped by init (or the session's
+  // subreaper). The intermediate reports posix_spawnp's result through the
+  // pipe, which the program does not inherit.
+  pid_t middle = fork();
+  if (middle < 0) {
+    int err = errno;
+    close(report[0]);
+    close(report[1]);
+    return std::unexpected(os_error_text(err));
+  }
+  if (middle == 0) {
+    close(report[0]);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], nullptr, attributes.get(), argv.data(), environ);
+    ssize_t ignored = write(report[1], &rc, sizeof rc);
+    (void)ignored;
+    _exit(0);
+  }
+  close(report[1]);
+  int rc = 0;
+  size_t got = 0;
+  auto* bytes = reinterpret_cast<char*>(&rc);
+  while (got < sizeof rc) {
+    ssize_t n = read(report[0], bytes + got, sizeof rc - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(report[0]);
+  int status = 0;
+  wait_for(middle, &status);
+  if (got != sizeof rc) return std::unexpected(os_error_text(ECHILD));
+  if (rc != 0) return std::unexpected(os_error_text(rc));
+  return {};
+}
+
+bool run_quietly(const std::string& program, const std::vector<std::string>& args,
+                 std::chrono::milliseconds limit) {
+  std::vector<char*> argv = make_argv(program, args);
+  SpawnAttributes attributes;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, attributes.get(), argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (true) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      wait_for(pid, &status);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::expected<void, std::string> open_with_application(const std::string& application,
+                                                       const std::string& file) {
+  return spawn_detached(application, {as_path_argument(file)});
+}
+
+std::expected<void, std::string> reveal_path(const std::string& path) {
+  if (session_bus_configured()) {
+    std::vector<std::string> call = {"--session",
+                                     "--print-reply",
+                                     "--reply-timeout=2000",
+                                     "--dest=org.freedesktop.FileManager1",
+                                     "--type=method_call",
+                                     "/org/freedesktop/FileManager1",
+                                     "org.freedesktop.FileManager1.ShowItems",
+                                     "array:string:" + file_uri(path),
+                                     "string:"};
+    if (run_quietly("dbus-send", call, std::chrono::milliseconds(3000))) return {};
+  }
+  return spawn_detached("xdg-open", {as_path_argument(parent_folder(path))});
+}
+
+std::expected<void, std::string> open_folder(const std::string& folder) {
+  return spawn_detached("xdg-open", {as_path_argument(folder)});
+}
+
+std::expected<void, std::string> open_url(const std::string& url) {
+  return spawn_detached("xdg-open", {url});
+}
+
+std::string file_uri(const std::string& path) {
+  std::string absolute = path;
+  if (absolute.empty() || absolute[0] != '/') {
+    std::string cwd(4096, '\0');
+    if (getcwd(cwd.data(), cwd.size())) {
+      cwd.resize(cwd.find('\0'));
+      absolute = cwd + (cwd.back() == '/' ? "" : "/") + path;
+    }
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (unsigned char c : absolute) {
+    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (keep) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  return uri;
+}
+
+}  // namespace kelvane

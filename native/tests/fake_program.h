@@ -1,0 +1,23 @@
+// Stand-ins for the programs the launcher starts: small shell scripts that
+// record the arguments they were given, one file per run.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvane::testing {
+
+// Writes an executable script at `path` that, after sleeping `delay_seconds`,
+// writes its arguments NUL-separated to `record` (atomically, so the file
+// appears whole) and exits with `exit_code`.
+void write_fake_program(const std::string& path, const std::string& record, int exit_code = 0,
+                        int delay_seconds = 0);
+
+// The arguments a fake program recorded in `record`, waiting up to `limit`
+// for the file to appear; none when it didn't.
+std::optional<std::vector<std::string>> recorded_arguments(
+    const std::string& record, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+}  // namespace kelvane::testing
