@@ -1,0 +1,304 @@
+// End-to-end tests of the model detail panel's previews and of the page-side
+// thumbnails in the application window. The vault is seeded straight into its
+// folders and database (files copied, rows inserted), so the tests depend on
+// no import command.
+
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { By, type WebElement } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { runDriver, startApp, testdataDir, type App } from './harness';
+
+interface Seed {
+  id: string;
+  name: string;
+  category: string;
+  extension: string;
+  /** Source file to copy, or the bytes to write. */
+  from: string | Uint8Array;
+  thumbnail?: string;
+}
+
+// A glTF cube (positions and indices in an embedded buffer).
+function gltfCube(): Uint8Array {
+  const p = [-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1];
+  const idx = [0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5];
+  const buf = Buffer.alloc(p.length * 4 + idx.length * 2);
+  p.forEach((v, i) => buf.writeFloatLE(v, i * 4));
+  idx.forEach((v, i) => buf.writeUInt16LE(v, p.length * 4 + i * 2));
+  const gltf = {
+    asset: { version: '2.0' },
+    scene: 0,
+    scenes: [{ nodes: [0] }],
+    nodes: [{ mesh: 0 }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0 }, indices: 1, material: 0 }] }],
+    materials: [{ pbrMetallicRoughness: { baseColorFactor: [0.85, 0.3, 0.2, 1], metallicFactor: 0, roughnessFactor: 0.6 } }],
+    buffers: [{ byteLength: buf.length, uri: `data:application/octet-stream;base64,${buf.toString('base64')}` }],
+    bufferViews: [
+      { buffer: 0, byteOffset: 0, byteLength: p.length * 4, target: 34962 },
+      { buffer: 0, byteOffset: p.length * 4, byteLength: idx.length * 2, target: 34963 },
+    ],
+    accessors: [
+      { bufferView: 0, componentType: 5126, count: 8, type: 'VEC3', min: [-1, -1, -1], max: [1, 1, 1] },
+      { bufferView: 1, componentType: 5123, count: idx.length, type: 'SCALAR' },
+    ],
+  };
+  return new TextEncoder().encode(JSON.stringify(gltf));
+}
+
+// A binary STL of `n` small random triangles (50 MB for a million).
+function bigStl(n: number): Uint8Array {
+  const b = Buffer.alloc(84 + 50 * n);
+  b.writeUInt32LE(n, 80);
+  let s = 7;
+  const r = () => ((s = (s * 1103515245 + 12345) >>> 0) / 2 ** 32) * 100;
+  for (let i = 0; i < n; i++) {
+    let at = 84 + 50 * i + 12;
+    const x = r(), y = r(), z = r();
+    for (let k = 0; k < 3; k++, at += 12) {
+      b.writeFloatLE(x + r() / 50, at);
+      b.writeFloatLE(y + r() / 50, at + 4);
+      b.writeFloatLE(z + r() / 50, at + 8);
+    }
+  }
+  return b;
+}
+
+const mesh = (rel: string) => join(testdataDir, 'meshes', rel);
+const drawingFile = (rel: string) => join(testdataDir, 'drawings', rel);
+
+/** Copies the files into the vault and inserts their rows, oldest first. */
+function seedVault(home: string, seeds: Seed[]): Map<string, string> {
+  const vault = runDriver(home, [{ cmd: 'get_vault_path' }])[0]!.ok as string;
+  const q = (v: string | null) => (v === null ? 'NULL' : `'${v.replace(/'/g, "''")}'`);
+  const lines = ['BEGIN;'];
+  const paths = new Map<string, string>();
+  const base = Date.UTC(2026, 0, 5, 12);
+  seeds.forEach((m, i) => {
+    const dir = join(vault, 'models', m.id);
+    mkdirSync(dir, { recursive: true });
+    const file = join(dir, `${m.name.replace(/\W+/g, '-')}.${m.extension}`);
+    if (typeof m.from === 'string') copyFileSync(m.from, file);
+    else writeFileSync(file, m.from);
+    paths.set(m.id, file);
+    const at = new Date(base + i * 1000).toISOString().replace('Z', '+00:00');
+    const meta = JSON.stringify({ file_size: statSync(file).size });
+    lines.push(
+      `INSERT INTO models (id, name, description, category, extension, original_filename, file_path, thumbnail_path, metadata, created_at, updated_at, maker_category) VALUES (${q(m.id)}, ${q(m.name)}, NULL, ${q(m.category)}, ${q(m.extension)}, ${q(`${m.name}.${m.extension}`)}, ${q(file)}, ${q(m.thumbnail ?? null)}, ${q(meta)}, ${q(at)}, ${q(at)}, 'other');`,
+    );
+  });
+  lines.push('COMMIT;');
+  const run = spawnSync('sqlite3', [join(vault, 'db', 'vault.db')], { input: lines.join('\n'), encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`sqlite3 failed: ${run.stderr}`);
+  return paths;
+}
+
+interface ListedModel {
+  id: string;
+  thumbnail_path: string | null;
+}
+
+const allModels = (app: App) =>
+  app.invoke<ListedModel[]>('get_models', {
+    category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
+  });
+
+async function openLibrary(app: App, type: '3D Models' | 'Laser & Cut Models'): Promise<void> {
+  await app.driver.get('kelvane://localhost/models');
+  await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-testid="library-count"]'))).length > 0, 20_000);
+  await app.driver.findElement(By.xpath(`//button[contains(., "${type}")]`)).click();
+  await app.driver.wait(
+    async () => (await app.driver.findElements(By.css('[data-testid="library-loading"]'))).length === 0,
+    20_000,
+  );
+}
+
+async function select(app: App, id: string): Promise<WebElement> {
+  const card = await app.driver.wait(async () => {
+    const found = await app.driver.findElements(By.css(`[data-testid="model-card"][data-model-id="${id}"]`));
+    return found[0] ?? null;
+  }, 20_000);
+  await card!.click();
+  return app.driver.wait(async () => (await app.driver.findElements(By.css('[data-testid="model-detail-panel"]')))[0] ?? null, 10_000) as Promise<WebElement>;
+}
+
+/** Waits until `script` (run in the page) answers something truthy; answers it. */
+async function waitFor<T>(app: App, script: string, timeout = 30_000): Promise<T> {
+  return app.driver.wait(async () => (await app.driver.executeScript<T>(script)) || null, timeout) as Promise<T>;
+}
+
+function pngInfo(file: string) {
+  const b = readFileSync(file);
+  return { signature: b.subarray(1, 4).toString(), width: b.readUInt32BE(16), height: b.readUInt32BE(20), colourType: b[25] };
+}
+
+describe('detail panel previews', () => {
+  let app: App;
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-detail-'));
+  const src = mkdtempSync(join(tmpdir(), 'kelvane-detail-src-'));
+  const broken = join(src, 'broken.glb');
+  writeFileSync(broken, 'this is not a glTF file');
+  const tinyThumb = join(src, 'thumb.png');
+  copyFileSync(join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png'), tinyThumb);
+  const seeds: Seed[] = [
+    { id: 'stl', name: 'Calibration Cube', category: 'THREE_D', extension: 'stl', from: mesh('stl/trimesh/20mm-xyz-cube.stl'), thumbnail: tinyThumb },
+    { id: 'gltf', name: 'Red Cube', category: 'THREE_D', extension: 'gltf', from: gltfCube(), thumbnail: tinyThumb },
+    { id: 'broken', name: 'Broken Part', category: 'THREE_D', extension: 'glb', from: broken, thumbnail: tinyThumb },
+    { id: 'svg', name: 'Polygon Drawing', category: 'LASER_VECTOR', extension: 'svg', from: drawingFile('svg/trimesh/polygon.svg') },
+    { id: 'dxf', name: 'Wrench', category: 'LASER_VECTOR', extension: 'dxf', from: drawingFile('dxf/trimesh/wrench.dxf') },
+    { id: 'png', name: 'Engraving', category: 'LASER_RASTER', extension: 'png', from: join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn2c08.png'), thumbnail: tinyThumb },
+    { id: 'ai', name: 'Sign Outline', category: 'LASER_VECTOR', extension: 'ai', from: drawingFile('svg/trimesh/polygon.svg') },
+  ];
+
+  beforeAll(async () => {
+    mkdirSync(join(home, 'Documents'), { recursive: true });
+    seedVault(home, seeds);
+    app = await startApp({ home });
+  });
+
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows an STL model in the 3D preview with its print estimate', async () => {
+    await openLibrary(app, '3D Models');
+    const panel = await select(app, 'stl');
+    await waitFor(app, "return document.querySelector('[data-model-shown]')");
+    await panel.findElement(By.xpath('.//*[normalize-space()="Filament"]'));
+    expect(await panel.findElement(By.xpath('.//*[starts-with(normalize-space(), "Vol: 7.9 cm³")]')).getText()).toBe(
+      'Vol: 7.9 cm³ · PLA 1.75mm',
+    );
+    await app.screenshot('detail-stl');
+  });
+
+  it('shows a glTF model with its own material', async () => {
+    const panel = await select(app, 'gltf');
+    await waitFor(app, `return document.querySelector('[data-model-shown$="Red-Cube.gltf"]')`);
+    expect(await panel.findElements(By.css('[data-testid="print-estimate"]'))).toHaveLength(0);
+    await app.screenshot('detail-gltf');
+  });
+
+  it('shows "Preview unavailable" for a broken 3D file, then a good one again', async () => {
+    const panel = await select(app, 'broken');
+    const notice = await waitFor<WebElement>(app, "return [...document.querySelectorAll('[role=alert]')].find(e => e.textContent.includes('Preview unavailable'))");
+    expect(await notice.getText()).toMatch(/Preview unavailable/);
+    await app.screenshot('detail-broken');
+    await select(app, 'stl');
+    await waitFor(app, `return document.querySelector('[data-model-shown$="Calibration-Cube.stl"]')`);
+    expect(await panel.isDisplayed()).toBe(true);
+  });
+
+  it('shows an SVG drawing inline and stores a thumbnail for it', async () => {
+    await openLibrary(app, 'Laser & Cut Models');
+    await select(app, 'svg');
+    await waitFor(app, "return document.querySelector('[data-testid=svg-drawing] svg')");
+    await app.screenshot('detail-svg');
+    const stored = await app.driver.wait(async () => {
+      const m = (await allModels(app)).find((x) => x.id === 'svg');
+      return m?.thumbnail_path ?? null;
+    }, 20_000);
+    const info = pngInfo(stored!);
+    expect(info).toMatchObject({ signature: 'PNG', width: 256, height: 256 });
+  });
+
+  it('draws a DXF drawing on its canvas', async () => {
+    await select(app, 'dxf');
+    await waitFor(app, "const c = document.querySelector('[data-testid=dxf-canvas]'); return c && c.style.display !== 'none'");
+    await app.screenshot('detail-dxf');
+  });
+
+  it('shows a PNG picture', async () => {
+    await select(app, 'png');
+    await waitFor(app, "const i = document.querySelector('[data-testid=image-preview] img'); return i && i.complete && i.naturalWidth > 0");
+    await app.screenshot('detail-png');
+  });
+
+  it('shows the laser-file card for an .ai file', async () => {
+    const panel = await select(app, 'ai');
+    const card = await panel.findElement(By.css('[data-testid="laser-file-info"]'));
+    expect(await card.getText()).toContain('Laser File');
+    expect(await card.getText()).toContain('No preview available for this format. Open the file in your laser software to view it.');
+    await app.screenshot('detail-ai');
+  });
+});
+
+describe('page-side thumbnails', () => {
+  let app: App;
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-thumbs-'));
+  const seeds: Seed[] = [
+    { id: 'oldest', name: 'Unit Sphere', category: 'THREE_D', extension: 'stl', from: mesh('stl/trimesh/unit_sphere.STL') },
+    { id: 'middle', name: 'Tray Bottom', category: 'THREE_D', extension: 'stl', from: mesh('stl/generated/1002_tray_bottom_binary_by_admesh.stl') },
+    { id: 'newest', name: 'Seven Eighths', category: 'THREE_D', extension: 'stl', from: mesh('stl/trimesh/7_8ths_cube.stl') },
+  ];
+
+  beforeAll(async () => {
+    mkdirSync(join(home, 'Documents'), { recursive: true });
+    seedVault(home, seeds);
+    app = await startApp({ home });
+  });
+
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('renders three STL models one after another, newest first, as 800x800 transparent PNGs', async () => {
+    await openLibrary(app, '3D Models');
+    const stored = await app.driver.wait(async () => {
+      const models = await allModels(app);
+      return models.every((m) => m.thumbnail_path) ? models : null;
+    }, 60_000);
+    const byId = new Map(stored!.map((m) => [m.id, m.thumbnail_path!]));
+    for (const path of byId.values()) {
+      expect(pngInfo(path)).toEqual({ signature: 'PNG', width: 800, height: 800, colourType: 6 });
+      // The top left corner lies outside the model: fully transparent.
+      const corner = spawnSync('convert', [path, '-format', '%[fx:int(255*p{0,0}.a)]', 'info:'], { encoding: 'utf8' });
+      if (corner.status === 0) expect(corner.stdout.trim()).toBe('0');
+    }
+    const saved = ['newest', 'middle', 'oldest'].map((id) => statSync(byId.get(id)!).mtimeMs);
+    expect(saved[0]).toBeLessThanOrEqual(saved[1]!);
+    expect(saved[1]).toBeLessThanOrEqual(saved[2]!);
+    // Each card now shows its picture.
+    for (const id of byId.keys()) {
+      await app.driver.wait(async () => {
+        const imgs = await app.driver.findElements(By.css(`[data-testid="model-card"][data-model-id="${id}"] img`));
+        return imgs.length > 0;
+      }, 10_000);
+    }
+    await app.screenshot('thumbnails-three-stl');
+  });
+});
+
+describe('a 50 MB STL', () => {
+  let app: App;
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-big-'));
+  const src = mkdtempSync(join(tmpdir(), 'kelvane-big-src-'));
+
+  beforeAll(async () => {
+    mkdirSync(join(home, 'Documents'), { recursive: true });
+    const file = join(src, 'big.stl');
+    writeFileSync(file, bigStl(1_000_000));
+    const thumb = join(src, 'thumb.png');
+    copyFileSync(join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png'), thumb);
+    seedVault(home, [{ id: 'big', name: 'Million Triangles', category: 'THREE_D', extension: 'stl', from: file, thumbnail: thumb }]);
+    app = await startApp({ home });
+  });
+
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows its first frame and its estimate; reports the times', async () => {
+    await openLibrary(app, '3D Models');
+    const started = Date.now();
+    const panel = await select(app, 'big');
+    await waitFor(app, "return document.querySelector('[data-model-shown]')", 60_000);
+    const firstFrameMs = Date.now() - started;
+    await panel.findElement(By.xpath('.//*[starts-with(normalize-space(), "Vol: ")]'));
+    const estimateMs = Date.now() - started;
+    console.log(`50 MB STL: first 3D frame ${firstFrameMs} ms after selection, estimate shown after ${estimateMs} ms`);
+    await app.screenshot('detail-50mb-stl');
+    expect(firstFrameMs).toBeGreaterThan(0);
+  });
+});
