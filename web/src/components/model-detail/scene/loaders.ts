@@ -17,11 +17,40 @@ import { DRACOLoader } from 'three/examples/jsm/loaders/DRACOLoader.js';
 import { MeshoptDecoder } from 'three/examples/jsm/libs/meshopt_decoder.module.js';
 import dracoWrapperUrl from 'three/examples/jsm/libs/draco/draco_wasm_wrapper.js?url';
 import dracoWasmUrl from 'three/examples/jsm/libs/draco/draco_decoder.wasm?url';
+import { readUrlBytes } from '../readFile';
 
 /** What a loader gives: one geometry (STL) or an object tree (the rest). */
 export type LoadedModel =
   | { kind: 'geometry'; geometry: BufferGeometry }
   | { kind: 'object'; object: Object3D };
+
+/**
+ * The STL loader reading its bytes through the shared reader, so that the
+ * print estimate's read of the same file is not repeated. The bytes handed to
+ * the parser are never changed.
+ */
+class SharedReadSTLLoader extends STLLoader {
+  override load(
+    url: string,
+    onLoad: (geometry: BufferGeometry) => void,
+    _onProgress?: (event: ProgressEvent) => void,
+    onError?: (err: unknown) => void,
+  ): void {
+    readUrlBytes(url).then(
+      (bytes) => {
+        let geometry: BufferGeometry;
+        try {
+          geometry = this.parse(bytes);
+        } catch (error) {
+          onError?.(error);
+          return;
+        }
+        onLoad(geometry);
+      },
+      (error: unknown) => onError?.(error),
+    );
+  }
+}
 
 let draco: DRACOLoader | null = null;
 
@@ -50,7 +79,7 @@ const gltfExtensions = (loader: unknown) => configureGltfLoader(loader as GLTFLo
 export function useLoadedModel(extension: string, url: string): LoadedModel {
   switch (extension) {
     case 'stl':
-      return { kind: 'geometry', geometry: useLoader(STLLoader, url) as BufferGeometry };
+      return { kind: 'geometry', geometry: useLoader(SharedReadSTLLoader, url) as BufferGeometry };
     case 'obj':
       return { kind: 'object', object: useLoader(OBJLoader, url) as Group };
     case 'glb':
