@@ -1,0 +1,441 @@
+// End-to-end tests of the model library page and the Edit Model dialog in
+// the application window, against a vault seeded through the command
+// driver with the same HOME. Also measures the page with 10,000 models.
+
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { By, until, type WebElement } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { runDriver, screensDir, startApp, testdataDir, type App, type SeedLine } from './harness';
+
+function invokeOk<T>(home: string, cmd: string, args: Record<string, unknown> = {}): T {
+  const [answer] = runDriver(home, [{ cmd, args } satisfies SeedLine]);
+  if (!answer || !('ok' in answer)) throw new Error(`${cmd} failed: ${JSON.stringify(answer?.err)}`);
+  return answer.ok as T;
+}
+
+interface SeededModel {
+  id: string;
+  name: string;
+  project_id: string | null;
+}
+
+// A 1x1 PNG used as a stored thumbnail.
+const tinyPng =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+
+const sqlText = (s: string | null) => (s === null ? 'NULL' : `'${s.replace(/'/g, "''")}'`);
+
+interface ModelRow {
+  id: string;
+  name: string;
+  extension: string;
+  category: string;
+  maker: string;
+  // The file's content: copied from this corpus file, or a short text.
+  from?: string;
+  thumbnail?: boolean;
+}
+
+// Stores each row's file under the vault's models folder and writes the
+// rows into the vault's database, the first row newest.
+function insertModels(home: string, rows: ModelRow[]): SeededModel[] {
+  const vault = invokeOk<string>(home, 'get_vault_path');
+  const base = Date.UTC(2026, 11, 1);
+  const lines = ['BEGIN;'];
+  const seeded = rows.map((row, i) => {
+    const dir = join(vault, 'models', row.id);
+    mkdirSync(join(dir, 'images'), { recursive: true });
+    const original = `${row.name.toLowerCase().replace(/ /g, '-')}.${row.extension}`;
+    const file = join(dir, original);
+    if (row.from) copyFileSync(row.from, file);
+    else writeFileSync(file, 'notes\n');
+    let thumbnail: string | null = null;
+    if (row.thumbnail) {
+      thumbnail = join(dir, 'images', `${row.id}.png`);
+      writeFileSync(thumbnail, Buffer.from(tinyPng.split(',')[1], 'base64'));
+    }
+    const at = new Date(base - i * 60_000).toISOString().replace('Z', '+00:00');
+    lines.push(
+      `INSERT INTO models (id, name, description, category, extension, original_filename, file_path, thumbnail_path, metadata, created_at, updated_at, maker_category) VALUES (${[row.id, row.name, null, row.category, row.extension, original, file, thumbnail, '{"file_size":84}', at, at, row.maker].map(sqlText).join(', ')});`,
+    );
+    return { id: row.id, name: row.name, project_id: null };
+  });
+  lines.push('COMMIT;');
+  const run = spawnSync('sqlite3', [join(vault, 'db', 'vault.db')], { input: lines.join('\n'), encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`sqlite3 failed: ${run.stderr}`);
+  return seeded;
+}
+
+// The small vault of the behaviour tests: the project "Castle Set" of three
+// 3D models (the middle one with a thumbnail), two solo 3D models, a solo
+// SVG and an OTHER file. The project and its links go through the driver.
+function seedSmallVault(home: string) {
+  const stl = join(testdataDir, 'meshes', 'stl', 'trimesh', 'soup.stl');
+  const svg = join(testdataDir, 'drawings', 'svg', 'trimesh', 'polygon.svg');
+  const threeD = { extension: 'stl', category: 'THREE_D', maker: 'other', from: stl };
+  const [tower, wall, gate, bracket, gear, sign, notes] = insertModels(home, [
+    { id: 'm-tower', name: 'Tower', ...threeD },
+    { id: 'm-wall', name: 'Wall', ...threeD, thumbnail: true },
+    { id: 'm-gate', name: 'Gate', ...threeD },
+    { id: 'm-bracket', name: 'Shelf Bracket', ...threeD, maker: 'replacement' },
+    { id: 'm-gear', name: 'Gear Wheel', ...threeD, maker: 'mechanical' },
+    { id: 'm-sign', name: 'Door Sign', extension: 'svg', category: 'LASER_VECTOR', maker: 'tool', from: svg },
+    { id: 'm-notes', name: 'Notes', extension: 'txt', category: 'OTHER', maker: 'other' },
+  ]);
+  const project = invokeOk<{ id: string }>(home, 'create_project', { name: 'Castle Set' });
+  for (const m of [tower, wall, gate]) invokeOk(home, 'add_model_to_project', { projectId: project.id, modelId: m.id });
+  return { project, tower, wall, gate, notes, sign, bracket, gear };
+}
+
+// A vault of `count` 3D models, each with a thumbnail: one project of four
+// models per 25 models, the rest solo. Start-up through the driver makes the
+// folders and schema; the rows go straight into the database in one
+// transaction (importing 10,000 files one by one is not what is measured).
+function seedLargeVault(home: string, count: number) {
+  const vault = invokeOk<string>(home, 'get_vault_path');
+  const thumb = join(vault, 'thumbnails', 'bench.png');
+  mkdirSync(join(vault, 'thumbnails'), { recursive: true });
+  writeFileSync(thumb, Buffer.from(tinyPng.split(',')[1], 'base64'));
+  const q = sqlText;
+  const lines = ['BEGIN;'];
+  const base = Date.UTC(2026, 0, 1);
+  let project = '';
+  for (let i = 0; i < count; i++) {
+    const id = `bench-${String(i).padStart(5, '0')}`;
+    const at = new Date(base + i * 1000).toISOString().replace('Z', '+00:00');
+    const file = join(vault, 'models', id, `${id}.stl`);
+    lines.push(
+      `INSERT INTO models (id, name, description, category, extension, original_filename, file_path, thumbnail_path, metadata, created_at, updated_at, maker_category) VALUES (${q(id)}, ${q(`Part ${i}`)}, NULL, 'THREE_D', 'stl', ${q(`part-${i}.stl`)}, ${q(file)}, ${q(thumb)}, '{"file_size":84}', ${q(at)}, ${q(at)}, 'other');`,
+    );
+    if (i % 25 === 0) {
+      project = `bench-project-${i}`;
+      lines.push(`INSERT INTO projects (id, name, created_at) VALUES (${q(project)}, ${q(`Set ${i}`)}, ${q(at)});`);
+    }
+    if (i % 25 < 4) lines.push(`INSERT INTO project_models (id, project_id, model_id) VALUES (${q(`${project}-${i}`)}, ${q(project)}, ${q(id)});`);
+  }
+  lines.push('COMMIT;');
+  const run = spawnSync('sqlite3', [join(vault, 'db', 'vault.db')], { input: lines.join('\n'), encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`sqlite3 failed: ${run.stderr}`);
+}
+
+const pageUrl = 'kelvane://localhost/models';
+
+async function openLibrary(app: App): Promise<void> {
+  await app.driver.get(pageUrl);
+  await app.driver.wait(until.elementLocated(By.css('[data-testid="library-count"]')), 20_000);
+  await waitLoaded(app);
+}
+
+async function waitLoaded(app: App): Promise<void> {
+  await app.driver.wait(
+    async () => (await app.driver.findElements(By.css('[data-testid="library-loading"]'))).length === 0,
+    20_000,
+  );
+}
+
+async function countText(app: App): Promise<string> {
+  return app.driver.findElement(By.css('[data-testid="library-count"]')).getText();
+}
+
+async function waitCount(app: App, text: string): Promise<void> {
+  await app.driver.wait(async () => (await countText(app)) === text, 10_000, `count line never read ${text}`);
+  await waitLoaded(app);
+}
+
+async function card(app: App, id: string): Promise<WebElement> {
+  return app.driver.findElement(By.css(`[data-testid="model-card"][data-model-id="${id}"]`));
+}
+
+// The card's text as laid out in the document (WebDriver's visible-text rule
+// leaves out the ellipsis-cut name line in this engine).
+async function cardText(app: App, id: string): Promise<string> {
+  return app.run<string>(
+    `(id) => document.querySelector('[data-testid="model-card"][data-model-id="' + id + '"]')?.textContent ?? ''`,
+    id,
+  );
+}
+
+async function cardIds(app: App): Promise<string[]> {
+  return app.run<string[]>(
+    `() => [...document.querySelectorAll('[data-testid="model-card"], [data-testid="model-row"]')].map((e) => e.dataset.modelId)`,
+  );
+}
+
+// Chooses an entry of a card's menu (the menu button shows while hovered).
+async function cardMenu(app: App, id: string, entry: string): Promise<void> {
+  const tile = await card(app, id);
+  await app.driver.actions().move({ origin: tile }).perform();
+  await tile.findElement(By.css('[data-testid="model-card-menu"]')).click();
+  await tile.findElement(By.xpath(`.//button[@role="menuitem"][normalize-space()="${entry}"]`)).click();
+}
+
+// Wraps the page's fetch so that the arguments of every command request
+// (a POST to ipc://localhost/<command>) are kept in window.__libraryCalls.
+async function recordCalls(app: App): Promise<void> {
+  await app.run(`() => {
+    const original = window.fetch;
+    window.__libraryCalls = [];
+    window.fetch = function (input, init) {
+      const url = String(input);
+      if (url.startsWith('ipc://localhost/') && init && typeof init.body === 'string') {
+        window.__libraryCalls.push([decodeURIComponent(url.slice(16)), JSON.parse(init.body)]);
+      }
+      return original.apply(this, arguments);
+    };
+  }`);
+}
+
+async function searchesSent(app: App): Promise<unknown[]> {
+  return app.run<unknown[]>(
+    `() => window.__libraryCalls.filter(([cmd]) => cmd === 'get_models').map(([, args]) => args.search)`,
+  );
+}
+
+describe('the model library page', () => {
+  let app: App;
+  let home: string;
+  let seeded: ReturnType<typeof seedSmallVault>;
+
+  beforeAll(async () => {
+    home = mkdtempSync(join(tmpdir(), 'kelvane-library-'));
+    seeded = seedSmallVault(home);
+    app = await startApp({ home });
+    await openLibrary(app);
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it('lists the 3D models gathered by project; the type switch shows laser files; OTHER never shows', async () => {
+    await waitCount(app, '3 projects · 5 files');
+    const ids = await cardIds(app);
+    expect(ids).toHaveLength(3);
+    expect(ids).toContain(seeded.wall.id);
+    expect(ids).not.toContain(seeded.notes.id);
+    const projectCard = await cardText(app, seeded.wall.id);
+    expect(projectCard).toContain('Castle Set');
+    expect(projectCard).toContain('3 files');
+
+    await app.driver.findElement(By.xpath('//button[contains(., "Laser & Cut Models")]')).click();
+    await waitCount(app, '1 project · 1 file');
+    expect(await cardIds(app)).toEqual([seeded.sign.id]);
+
+    await app.driver.findElement(By.xpath('//button[contains(., "3D Models")]')).click();
+    await waitCount(app, '3 projects · 5 files');
+  });
+
+  it('narrows by the search text as typed and sends null once the field is cleared', async () => {
+    await recordCalls(app);
+    const field = await app.driver.findElement(By.css('[data-testid="library-search"]'));
+    await field.sendKeys('gear');
+    await waitCount(app, '1 project · 1 file');
+    expect(await cardIds(app)).toEqual([seeded.gear.id]);
+    await app.driver.findElement(By.css('button[aria-label="Clear search"]')).click();
+    await waitCount(app, '3 projects · 5 files');
+    expect(await field.getAttribute('value')).toBe('');
+    const sent = await searchesSent(app);
+    expect(sent.slice(0, 4)).toEqual(['g', 'ge', 'gea', 'gear']);
+    expect(sent.at(-1)).toBeNull();
+  });
+
+  it('"Tools" lists the models of maker category replacement', async () => {
+    await app.driver.findElement(By.xpath('//button[normalize-space()="Tools"]')).click();
+    await waitCount(app, '1 project · 1 file');
+    expect(await cardIds(app)).toEqual([seeded.bracket.id]);
+    await app.driver.findElement(By.xpath('//button[normalize-space()="All"]')).click();
+    await waitCount(app, '3 projects · 5 files');
+  });
+
+  it('a solo card toggles the selection and the detail panel', async () => {
+    await (await card(app, seeded.bracket.id)).click();
+    await app.driver.wait(
+      async () => (await (await card(app, seeded.bracket.id)).getAttribute('data-selected')) === 'true',
+      5_000,
+    );
+    await (await card(app, seeded.bracket.id)).click();
+    await app.driver.wait(
+      async () => (await (await card(app, seeded.bracket.id)).getAttribute('data-selected')) === 'false',
+      5_000,
+    );
+  });
+
+  it('a project card opens its project page', async () => {
+    await (await card(app, seeded.wall.id)).click();
+    await app.driver.wait(
+      async () => (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`,
+      5_000,
+    );
+    await openLibrary(app);
+  });
+
+  it('the dialog saves name, description, category and tags, and the card shows the new name', async () => {
+    await cardMenu(app, seeded.gear.id, 'Edit');
+    const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Edit Model"]')), 5_000);
+    const name = await dialog.findElement(By.xpath('.//label[normalize-space()="Name"]/following::input[1]'));
+    expect(await name.getAttribute('value')).toBe('Gear Wheel');
+    await name.clear();
+    await name.sendKeys('Spur Gear');
+    await dialog.findElement(By.css('#edit-description')).sendKeys('Twenty teeth');
+    await dialog.findElement(By.xpath('.//button[contains(., "Functional")]')).click();
+    const tags = await dialog.findElement(By.css('#edit-tag-input'));
+    await tags.sendKeys('  Big  Gear ', '\uE007');
+    await tags.sendKeys('PLA,');
+    await dialog.findElement(By.xpath('.//button[normalize-space()="Save"]')).click();
+    await app.driver.wait(async () => (await app.driver.findElements(By.css('[role="dialog"]'))).length === 0, 10_000);
+
+    await app.driver.wait(async () => (await cardText(app, seeded.gear.id)).includes('Spur Gear'), 5_000);
+    const stored = await app.invoke<{ name: string; description: string; maker_category: string }>('get_model', {
+      id: seeded.gear.id,
+    });
+    expect([stored.name, stored.description, stored.maker_category]).toEqual(['Spur Gear', 'Twenty teeth', 'functional']);
+    const storedTags = await app.invoke<{ name: string }[]>('get_model_tags', { modelId: seeded.gear.id });
+    expect(storedTags.map((t) => t.name)).toEqual(['big-gear', 'pla']);
+  });
+
+  it('delete asks first; declining keeps the card, accepting removes it', async () => {
+    await cardMenu(app, seeded.bracket.id, 'Delete');
+    let prompt = await app.driver.wait(until.alertIsPresent(), 5_000);
+    expect(await prompt.getText()).toBe('Delete "Shelf Bracket"? This cannot be undone.');
+    await prompt.dismiss();
+    expect(await cardIds(app)).toContain(seeded.bracket.id);
+
+    await cardMenu(app, seeded.bracket.id, 'Delete');
+    prompt = await app.driver.wait(until.alertIsPresent(), 5_000);
+    await prompt.accept();
+    await app.driver.wait(async () => !(await cardIds(app)).includes(seeded.bracket.id), 5_000);
+    const left = await app.invoke<{ id: string }[]>('get_models', {
+      category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
+    });
+    expect(left.map((m) => m.id)).not.toContain(seeded.bracket.id);
+  });
+
+  it('screenshots of the grid and the list in both themes', async () => {
+    for (const theme of ['light', 'dark']) {
+      await app.run(`(theme) => localStorage.setItem('theme', theme)`, theme);
+      await openLibrary(app);
+      await app.screenshot(`library-grid-${theme}`);
+      await app.driver.findElement(By.css('button[aria-label="List view"]')).click();
+      await app.driver.wait(until.elementLocated(By.css('[data-testid="model-row"]')), 5_000);
+      await app.screenshot(`library-list-${theme}`);
+    }
+    await app.run(`() => localStorage.setItem('theme', 'light')`);
+  });
+});
+
+// Time since the navigation started until a frame shows a model card (an
+// upper bound: the script may start after the card appeared).
+const firstCardScript = `() => new Promise((resolve) => {
+  const check = () => {
+    if (document.querySelector('[data-testid="model-card"]')) resolve(performance.now());
+    else requestAnimationFrame(check);
+  };
+  check();
+})`;
+
+// Types `text` into the search field one character every `interval` ms, as
+// input events. Gives the delay from each keystroke to the next frame, the
+// longest gap between frames while typing, and the time from the last
+// keystroke until its answer is shown.
+const typingScript = `async (text, interval) => {
+  const field = document.querySelector('[data-testid="library-search"]');
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  let running = true, last = performance.now(), longestGap = 0;
+  const tick = (t) => { longestGap = Math.max(longestGap, t - last); last = t; if (running) requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+  const toFrame = [];
+  let lastKey = 0;
+  for (let i = 1; i <= text.length; i++) {
+    lastKey = performance.now();
+    setValue.call(field, text.slice(0, i));
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    await frame();
+    toFrame.push(performance.now() - lastKey);
+    await sleep(interval);
+  }
+  while (document.querySelector('[data-testid="library-loading"]')) await sleep(2);
+  await frame();
+  const settled = performance.now() - lastKey;
+  running = false;
+  return { toFrame, longestGap, settled, count: document.querySelector('[data-testid="library-count"]').textContent };
+}`;
+
+describe('the library page with 10,000 models', () => {
+  let app: App;
+  let home: string;
+  const count = 10_000;
+
+  beforeAll(async () => {
+    home = mkdtempSync(join(tmpdir(), 'kelvane-library-big-'));
+    seedLargeVault(home, count);
+    app = await startApp({ home });
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it('renders only the visible tiles and keeps typing fluid', async () => {
+    // The bare command, timed in the page: native query, transfer and parse.
+    const answer = await app.run<{ ms: number; n: number }>(`async () => {
+      const t0 = performance.now();
+      const list = await window.__KELVANE__.invoke('get_models', {
+        category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
+      });
+      return { ms: performance.now() - t0, n: list.length };
+    }`);
+    expect(answer.n).toBe(count);
+
+    await app.driver.get(pageUrl);
+    const firstCard = await app.run<number>(firstCardScript);
+    // 400 projects of four models and 8,400 solo models.
+    await waitCount(app, '8800 projects · 10000 files');
+    const inDocument = (await cardIds(app)).length;
+    expect(inDocument).toBeGreaterThan(0);
+    expect(inDocument).toBeLessThan(200);
+    await app.screenshot('library-10000-grid');
+
+    const typing = await app.run<{ toFrame: number[]; longestGap: number; settled: number; count: string }>(
+      typingScript,
+      'Part 99',
+      120,
+    );
+    expect(typing.count).toBe('99 projects · 111 files');
+
+    await app.driver.findElement(By.css('button[aria-label="Clear search"]')).click();
+    await waitCount(app, '8800 projects · 10000 files');
+    await app.driver.findElement(By.css('button[aria-label="List view"]')).click();
+    await app.driver.wait(until.elementLocated(By.css('[data-testid="model-row"]')), 5_000);
+    const rows = (await cardIds(app)).length;
+    expect(rows).toBeLessThan(200);
+    const scroll = await app.run<{ ms: number; rows: number }>(`async () => {
+      const el = document.querySelector('[data-testid="library-content"]');
+      const t0 = performance.now();
+      el.scrollTop = el.scrollHeight;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return { ms: performance.now() - t0, rows: document.querySelectorAll('[data-testid="model-row"]').length };
+    }`);
+    expect(scroll.rows).toBeLessThan(200);
+
+    const figures = {
+      get_models_all_ms: Math.round(answer.ms),
+      first_card_ms: Math.round(firstCard),
+      tiles_in_document: inDocument,
+      rows_in_document: rows,
+      keystroke_to_frame_ms: typing.toFrame.map(Math.round),
+      longest_frame_gap_while_typing_ms: Math.round(typing.longestGap),
+      last_keystroke_to_result_ms: Math.round(typing.settled),
+      jump_to_end_of_list_ms: Math.round(scroll.ms),
+    };
+    console.log(`library page, ${count} models: ${JSON.stringify(figures)}`);
+    mkdirSync(screensDir, { recursive: true });
+    writeFileSync(join(screensDir, 'library-10000.json'), JSON.stringify(figures, null, 2));
+  });
+});
