@@ -1,0 +1,33 @@
+# Builds the web interface and turns its output into the generated asset table.
+# Run by the build as: cmake -DWEB_DIR= -DDIST_DIR= -DFALLBACK_DIR= -DGEN= -DOUT= -P build_web.cmake
+# With no interface sources yet (no web/index.html) the fallback page is embedded.
+set(source_dir "${FALLBACK_DIR}")
+if(EXISTS "${WEB_DIR}/index.html" AND EXISTS "${WEB_DIR}/package.json")
+  set(need_install FALSE)
+  if(NOT EXISTS "${WEB_DIR}/node_modules")
+    set(need_install TRUE)
+  elseif(EXISTS "${WEB_DIR}/package-lock.json"
+         AND "${WEB_DIR}/package-lock.json" IS_NEWER_THAN "${WEB_DIR}/node_modules")
+    set(need_install TRUE)
+  endif()
+  if(need_install)
+    execute_process(COMMAND npm ci --no-audit --no-fund WORKING_DIRECTORY "${WEB_DIR}"
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "npm ci failed in ${WEB_DIR}")
+    endif()
+    file(TOUCH_NOCREATE "${WEB_DIR}/node_modules")
+  endif()
+  execute_process(COMMAND npm run build WORKING_DIRECTORY "${WEB_DIR}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the web build failed in ${WEB_DIR}")
+  endif()
+  if(NOT EXISTS "${DIST_DIR}/index.html")
+    message(FATAL_ERROR "the web build left no ${DIST_DIR}/index.html")
+  endif()
+  set(source_dir "${DIST_DIR}")
+endif()
+execute_process(COMMAND "${GEN}" assets "${source_dir}" "${OUT}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "embedding ${source_dir} failed")
+endif()

@@ -1,0 +1,207 @@
+// The shell's window "main": the web context with its schemes, the page
+// bridge, the navigation rule, the window geometry and icon, the optional
+// automation session, and the GTK event loop.
+#include <cstring>
+
+#include "platform/ids.h"
+#include "shell/shell_internal.h"
+
+namespace kelvane::shell {
+
+std::string_view bridge_script();  // generated from bridge.js
+
+namespace {
+
+std::string draw_invoke_key() {
+  std::string key = new_id() + new_id();
+  std::erase(key, '-');
+  return key;
+}
+
+std::string start_address(const WindowConfig& w) {
+  std::string root = std::string(kPageOrigin) + "/";
+  return w.url == "index.html" ? root : root + w.url;
+}
+
+// Navigations stay on the page's own origin. WebKit asks for every frame and
+// does not say which, so the rule holds for frames too; the page's frames are
+// its own documents (about:blank, about:srcdoc).
+bool navigation_allowed(const char* uri) {
+  if (!uri) return false;
+  if (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0) return true;
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
+  if (!parsed) return false;
+  const char* scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  bool ok = scheme && host && std::strcmp(scheme, "kelvane") == 0 &&
+            std::strcmp(host, "localhost") == 0 && g_uri_get_port(parsed) == -1;
+  g_uri_unref(parsed);
+  return ok;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    if (!navigation_allowed(webkit_uri_request_get_uri(request))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;  // the default decision
+}
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell.context.package.name.c_str());
+  const Version& v = shell.context.package.version;
+  webkit_application_info_set_version(info, static_cast<guint64>(v.major),
+                                      static_cast<guint64>(v.minor),
+                                      static_cast<guint64>(v.patch));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), &shell);
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  if (shell.window) gtk_widget_destroy(shell.window);
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  shell.window = nullptr;
+  shell.view = nullptr;
+  gtk_main_quit();  // the last (only) window closed
+}
+
+void build_window(Shell& shell) {
+  const WindowConfig& w = shell.context.window;
+  shell.web_context = webkit_web_context_new();
+  if (shell.automation) {
+    webkit_web_context_set_automation_allowed(shell.web_context, TRUE);
+    g_signal_connect(shell.web_context, "automation-started", G_CALLBACK(on_automation_started),
+                     &shell);
+  }
+  register_schemes(shell);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string script = "const __KELVANE_INVOKE_KEY__ = \"" + shell.invoke_key + "\";\n" +
+                       std::string(bridge_script());
+  const char* allow[] = {"kelvane://localhost/*", nullptr};
+  WebKitUserScript* user_script = webkit_user_script_new(
+      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+
+  shell.view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager", content,
+      "settings", settings, "is-controlled-by-automation", shell.automation ? TRUE : FALSE,
+      nullptr));
+  g_object_unref(content);
+  g_object_unref(settings);
+
+  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
+  if (w.drag_drop_enabled) install_drop_handlers(shell);
+
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  gtk_window_set_title(window, w.title.c_str());
+  gtk_window_set_default_size(window, w.width, w.height);
+  GdkGeometry hints{};
+  hints.min_width = w.min_width;
+  hints.min_height = w.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window, w.resizable);
+  gtk_window_set_decorated(window, w.decorations);
+  gtk_window_set_deletable(window, w.closable);
+  gtk_window_set_keep_above(window, w.always_on_top);
+  gtk_window_set_focus_on_map(window, w.focus);
+  if (w.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+
+  const IconImage& icon = shell.context.icon;
+  if (icon.width > 0 && icon.rgba.size() == static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                 icon.width, icon.height, icon.width * 4, nullptr,
+                                                 nullptr);
+    gtk_window_set_icon(window, pixbuf);
+    gtk_window_set_default_icon(pixbuf);
+    g_object_unref(pixbuf);
+  }
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroy), &shell);
+  webkit_web_view_load_uri(shell.view, start_address(w).c_str());
+  if (w.maximized) gtk_window_maximize(window);
+  if (w.fullscreen) gtk_window_fullscreen(window);
+  if (w.visible) gtk_widget_show_all(shell.window);
+  if (w.visible && w.focus) gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+}
+
+}  // namespace
+
+Builder& Builder::plugin(Plugin p) {
+  plugins_.push_back(p);
+  return *this;
+}
+
+Builder& Builder::manage(std::unique_ptr<AppState> state) {
+  state_ = std::move(state);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+Result<int> Builder::run(AppContext context, const RunOptions& options) {
+  if (!state_) return std::unexpected("no application state was registered");
+  if (!handler_) return std::unexpected("no command handler was installed");
+  int argc = 0;
+  if (!gtk_init_check(&argc, nullptr)) return std::unexpected("cannot open the display");
+
+  Shell shell;
+  shell.context = std::move(context);
+  shell.state = std::move(state_);
+  shell.handler = std::move(handler_);
+  shell.plugins = std::move(plugins_);
+  shell.automation = options.automation;
+  shell.invoke_key = draw_invoke_key();
+  build_window(shell);
+  gtk_main();
+  if (shell.window) gtk_widget_destroy(shell.window);
+  g_clear_object(&shell.web_context);
+  return 0;
+}
+
+bool automation_requested(int argc, char** argv) {
+#ifdef KELVANE_AUTOMATION_ENABLED
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--automation") == 0) return true;
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  return false;
+}
+
+}  // namespace kelvane::shell

@@ -1,0 +1,51 @@
+// The desktop shell: the window "main" with its web view, the three URL
+// schemes, the page bridge, the permission check and the plugin operations.
+// This interface carries no GTK types; only the shell's sources include GTK.
+// Everything runs on the main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/app_state.h"
+#include "lib/dispatcher.h"
+#include "shell/app_context.h"
+
+namespace kelvane::shell {
+
+// The shell's plugins, registered in the order start-up names them.
+enum class Plugin { kDialog, kFileSystem, kOpener };
+
+// The handler of the program's own command requests.
+using CommandHandler =
+    std::function<std::optional<CommandAnswer>(AppState&, std::string_view, const CommandArgs&)>;
+
+struct RunOptions {
+  bool automation = false;  // let a WebDriver session drive the window
+};
+
+class Builder {
+ public:
+  Builder& plugin(Plugin p);
+  Builder& manage(std::unique_ptr<AppState> state);
+  Builder& invoke_handler(CommandHandler handler);
+
+  // Opens the window and runs the event loop until the last window closes.
+  // On success returns the exit status (0). On failure (no display, the
+  // window cannot be made) returns the error text before any window exists.
+  Result<int> run(AppContext context, const RunOptions& options);
+
+ private:
+  std::vector<Plugin> plugins_;
+  std::unique_ptr<AppState> state_;
+  CommandHandler handler_;
+};
+
+// True when `argv` asks for automation and this build allows it.
+bool automation_requested(int argc, char** argv);
+
+}  // namespace kelvane::shell

@@ -1,0 +1,69 @@
+// The shell's own state and the functions its GTK sources share. Included only
+// by the shell's GTK sources; main thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace kelvane::shell {
+
+inline constexpr std::string_view kPageOrigin = "kelvane://localhost";
+inline constexpr std::string_view kInvokeKeyHeader = "Kelvane-Invoke-Key";
+
+// File drags over the web view, as the drop handlers track them.
+struct DropState {
+  bool inside = false;             // an enter event has been sent
+  bool dropping = false;           // the data asked for belongs to a drop
+  bool data_requested = false;     // the paths of this drag were asked for
+  guint leave_source = 0;          // pending deferred leave event
+  std::vector<std::string> paths;  // the dragged files' absolute paths
+  int x = 0, y = 0;
+};
+
+struct Shell {
+  AppContext context;
+  std::unique_ptr<AppState> state;
+  CommandHandler handler;
+  std::vector<Plugin> plugins;
+  bool automation = false;
+
+  std::string invoke_key;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitWebContext* web_context = nullptr;
+
+  std::map<std::string, std::set<std::int64_t>> listeners;  // event -> listener ids
+  DropState drop;
+};
+
+// Registers the front-end, ipc and asset schemes on the shell's web context.
+void register_schemes(Shell& shell);
+
+// Answers `request` with `status`, a JSON body and the page origin allowed.
+void finish_json(WebKitURISchemeRequest* request, int status, std::string_view json);
+
+// Runs the plugin operation `operation` (already granted) with `args` and
+// answers `request`, possibly later (the open panel answers when closed).
+void run_plugin_operation(Shell& shell, std::string_view operation, const nlohmann::json& args,
+                          WebKitURISchemeRequest* request);
+
+// Sends `event` with `payload` to every page listener of it.
+void emit_event(Shell& shell, std::string_view event, const nlohmann::json& payload);
+
+// Claims file drags on the web view and turns them into window events.
+void install_drop_handlers(Shell& shell);
+
+// A request header's value, or empty when absent.
+std::string request_header(WebKitURISchemeRequest* request, const char* name);
+
+}  // namespace kelvane::shell

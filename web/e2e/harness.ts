@@ -1,0 +1,177 @@
+// Starts the application for an end-to-end test and hands back a WebDriver
+// session on its window "main".
+//
+//   const app = await startApp({ seed: [{ cmd: 'create_project', args: { name: 'P' } }] });
+//   const path = await app.invoke('get_vault_path');     // through the page's bridge
+//   await app.screenshot('library');                     // <build>/e2e-screens/library.png
+//   await app.close();
+//
+// The app runs with a temporary HOME (so its vault is <home>/Documents/Kelvane);
+// `seed` lines go through the command driver with the same HOME before the
+// window opens. Paths come from the environment that the ctest entry sets:
+// KELVANE_BIN, KELVANE_INVOKE and KELVANE_E2E_SCREENS (defaults: ../build).
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Builder, Capabilities, type WebDriver } from 'selenium-webdriver';
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const appBinary = process.env.KELVANE_BIN ?? join(repo, 'build', 'kelvane');
+export const invokeBinary = process.env.KELVANE_INVOKE ?? join(repo, 'build', 'kelvane-invoke');
+export const screensDir = process.env.KELVANE_E2E_SCREENS ?? join(repo, 'build', 'e2e-screens');
+export const testdataDir = resolve(repo, '..', 'shared', 'testdata');
+
+export interface SeedLine {
+  cmd: string;
+  args?: unknown;
+}
+
+export interface DriverAnswer {
+  ok?: unknown;
+  err?: unknown;
+}
+
+export interface StartOptions {
+  home?: string; // reuse a home (kept at close); default: a fresh temporary one
+  seed?: SeedLine[];
+  args?: string[]; // extra arguments for the application
+}
+
+export interface App {
+  driver: WebDriver;
+  home: string;
+  vault: string;
+  // Calls window.__KELVANE__.invoke in the page; resolves with {ok} or {err}.
+  call(cmd: string, args?: unknown): Promise<DriverAnswer>;
+  // Like call, but returns the value and throws the rejection.
+  invoke<T = unknown>(cmd: string, args?: unknown): Promise<T>;
+  // Runs `body` (a function's source, receiving `args`) in the page; awaits a returned promise.
+  run<T = unknown>(body: string, ...args: unknown[]): Promise<T>;
+  // Runs command-driver lines with the app's HOME (the vault the window shows).
+  seed(lines: SeedLine[]): DriverAnswer[];
+  screenshot(name: string): Promise<string>;
+  // The application's and the driver's standard error so far.
+  stderr(): string;
+  close(): Promise<void>;
+}
+
+export function runDriver(home: string, lines: SeedLine[]): DriverAnswer[] {
+  const input = lines.map((l) => JSON.stringify({ cmd: l.cmd, args: l.args ?? {} })).join('\n') + '\n';
+  const out = spawnSync(invokeBinary, [], { input, env: { ...process.env, HOME: home }, encoding: 'utf8' });
+  if (out.status !== 0) throw new Error(`kelvane-invoke failed: ${out.stderr}`);
+  return out.stdout
+    .split('\n')
+    .filter((l) => l.length > 0)
+    .map((l) => JSON.parse(l) as DriverAnswer);
+}
+
+function freePort(): Promise<number> {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.unref();
+    srv.on('error', rej);
+    srv.listen(0, '127.0.0.1', () => {
+      const addr = srv.address();
+      const port = typeof addr === 'object' && addr ? addr.port : 0;
+      srv.close(() => res(port));
+    });
+  });
+}
+
+async function waitForDriver(url: string, proc: ChildProcess): Promise<void> {
+  const deadline = Date.now() + 20_000;
+  while (Date.now() < deadline) {
+    if (proc.exitCode !== null) throw new Error('WebKitWebDriver exited early');
+    try {
+      const r = await fetch(`${url}/status`);
+      if (r.ok) return;
+    } catch {
+      /* not listening yet */
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+export async function startApp(options: StartOptions = {}): Promise<App> {
+  const ownHome = options.home === undefined;
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'kelvane-e2e-'));
+  mkdirSync(join(home, 'Documents'), { recursive: true });
+  const vault = join(home, 'Documents', 'Kelvane');
+  if (options.seed?.length) runDriver(home, options.seed);
+
+  const port = await freePort();
+  let errors = '';
+  const proc = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: { ...process.env, HOME: home },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  proc.stderr?.on('data', (d: Buffer) => (errors += d.toString()));
+  const url = `http://127.0.0.1:${port}`;
+  let driver: WebDriver;
+  try {
+    await waitForDriver(url, proc);
+    const caps = new Capabilities();
+    caps.set('browserName', 'Kelvane');
+    caps.set('webkitgtk:browserOptions', {
+      binary: appBinary,
+      args: ['--automation', ...(options.args ?? [])],
+    });
+    driver = await new Builder().usingServer(url).withCapabilities(caps).build();
+    await driver.wait(
+      async () =>
+        (await driver.executeScript<boolean>(
+          "return location.protocol === 'kelvane:' && document.readyState === 'complete' && !!window.__KELVANE__",
+        )) === true,
+      20_000,
+    );
+  } catch (e) {
+    proc.kill();
+    if (ownHome) rmSync(home, { recursive: true, force: true });
+    throw new Error(`${String(e)}\n${errors}`);
+  }
+
+  const run = async <T>(body: string, ...args: unknown[]): Promise<T> =>
+    driver.executeScript<T>(`return (${body})(...arguments);`, ...args);
+
+  const call = (cmd: string, args: unknown = {}): Promise<DriverAnswer> =>
+    run<DriverAnswer>(
+      `(cmd, args) => window.__KELVANE__.invoke(cmd, args).then((ok) => ({ ok }), (err) => ({ err }))`,
+      cmd,
+      args,
+    );
+
+  return {
+    driver,
+    home,
+    vault,
+    call,
+    async invoke<T>(cmd: string, args: unknown = {}): Promise<T> {
+      const a = await call(cmd, args);
+      if ('err' in a) throw a.err;
+      return a.ok as T;
+    },
+    run,
+    seed: (lines) => runDriver(home, lines),
+    async screenshot(name: string): Promise<string> {
+      mkdirSync(screensDir, { recursive: true });
+      const file = join(screensDir, `${name}.png`);
+      writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
+      return file;
+    },
+    stderr: () => errors,
+    async close(): Promise<void> {
+      try {
+        await driver.quit();
+      } catch {
+        /* the window may already be gone */
+      }
+      proc.kill();
+      await new Promise((r) => (proc.exitCode !== null ? r(null) : proc.once('exit', r)));
+      if (ownHome) rmSync(home, { recursive: true, force: true });
+    },
+  };
+}

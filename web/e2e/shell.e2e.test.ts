@@ -1,0 +1,170 @@
+// The shell in the real window: embedded assets, the command bridge, the
+// permission grant, local files through asset:// and who may call.
+import { copyFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startApp, type App } from './harness';
+
+const icon = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', 'native', 'icons', '32x32.png');
+
+describe('the window main', () => {
+  let app: App;
+
+  beforeAll(async () => {
+    const home = undefined;
+    app = await startApp({ home, seed: [{ cmd: 'create_project', args: { name: 'Seeded project', folderPath: null } }] });
+  });
+
+  afterAll(async () => {
+    if (!app) return;
+    await app.screenshot('shell');
+    await app.close();
+  });
+
+  it('opens at 1280 by 800 with the entry document from the embedded assets', async () => {
+    const page = await app.run<{ href: string; width: number; height: number; html: string; served: string }>(
+      `async () => ({
+        href: location.href,
+        width: window.innerWidth,
+        height: window.innerHeight,
+        html: document.documentElement.outerHTML,
+        served: await (await fetch('/index.html')).text(),
+      })`,
+    );
+    expect(page.href.startsWith('kelvane://localhost/')).toBe(true);
+    expect(page.width).toBe(1280);
+    expect(page.height).toBe(800);
+    expect(page.served).toContain('<title>Kelvane</title>');
+    const rect = await app.driver.manage().window().getRect();
+    expect(rect.width).toBeGreaterThanOrEqual(900);
+  });
+
+  it('serves the modules and style sheet with their types', async () => {
+    const types = await app.run<string[]>(
+      `async () => {
+        const doc = await (await fetch('/')).text();
+        const urls = [...doc.matchAll(/(?:src|href)="(\\/assets\\/[^"]+)"/g)].map((m) => m[1]);
+        const out = [];
+        for (const u of urls) out.push(u.split('.').pop() + ' ' + (await fetch(u)).headers.get('content-type'));
+        out.push('svg ' + (await fetch('/thumbnails/stl.svg')).headers.get('content-type'));
+        return out;
+      }`,
+    );
+    for (const t of types) {
+      const [ext, type] = t.split(' ');
+      if (ext === 'js') expect(type).toBe('text/javascript');
+      if (ext === 'css') expect(type).toBe('text/css');
+      if (ext === 'svg') expect(type).toBe('image/svg+xml');
+    }
+  });
+
+  it('answers a reload at /models with the entry document', async () => {
+    const entry = await app.run<string>(`async () => (await fetch('/index.html')).text()`);
+    await app.driver.get('kelvane://localhost/models');
+    await app.driver.wait(
+      async () => (await app.driver.executeScript<string>('return document.readyState')) === 'complete',
+      10_000,
+    );
+    const page = await app.run<{ path: string; served: string }>(
+      `async () => ({ path: location.pathname, served: await (await fetch('/models')).text() })`,
+    );
+    expect(page.path).toBe('/models');
+    expect(page.served).toBe(entry);
+  });
+
+  it('carries commands to the dispatcher and back', async () => {
+    expect(await app.invoke('get_vault_path')).toBe(app.vault);
+    const projects = await app.invoke<Array<{ name: string }>>('get_projects');
+    expect(projects.map((p) => p.name)).toContain('Seeded project');
+    expect(await app.call('get_model', { id: 'no-such-id' })).toEqual({ err: 'Query returned no rows' });
+    expect(await app.call('no_such_command')).toEqual({ err: 'Command no_such_command not found' });
+    expect(await app.call('get_model', {})).toEqual({
+      err: 'invalid args `id` for command `get_model`: command get_model missing required key id',
+    });
+  });
+
+  it('holds to the permission grant', async () => {
+    expect(await app.call('plugin:window|set_title', { value: 'x' })).toEqual({
+      err: 'Command plugin:window|set_title not allowed by ACL',
+    });
+    expect(await app.call('plugin:menu|new')).toEqual({ err: 'Command plugin:menu|new not allowed by ACL' });
+    expect(await app.invoke('plugin:app|name')).toBe('Kelvane');
+    expect(await app.invoke('plugin:app|version')).toBe('0.1.2');
+    expect(await app.call('plugin:shell|open', { path: 'file:///etc/passwd' })).toHaveProperty('err');
+    const id = await app.run<number>(`() => window.__KELVANE__.listen('drag-drop', () => {})`);
+    expect(typeof id).toBe('number');
+    await app.run(`(id) => window.__KELVANE__.unlisten('drag-drop', id)`, id);
+  });
+
+  it('draws an asset:// picture into a canvas without tainting it', async () => {
+    const picture = join(app.home, 'picture with space.png');
+    copyFileSync(icon, picture);
+    const pixel = await app.run<number[]>(
+      `(path) => new Promise((ok, fail) => {
+        const img = new Image();
+        img.crossOrigin = 'anonymous';
+        img.onload = () => {
+          const c = document.createElement('canvas');
+          c.width = img.width; c.height = img.height;
+          const g = c.getContext('2d');
+          g.drawImage(img, 0, 0);
+          try { ok([img.width, img.height, ...g.getImageData(16, 16, 1, 1).data]); } catch (e) { fail(String(e)); }
+        };
+        img.onerror = () => fail('load failed');
+        img.src = 'asset://localhost/' + encodeURIComponent(path);
+      })`,
+      picture,
+    );
+    expect(pixel.slice(0, 2)).toEqual([32, 32]);
+    expect(pixel[5]).toBeGreaterThan(0); // alpha of the emblem's centre
+  });
+
+  it('answers asset:// ranges and errors with the page origin allowed', async () => {
+    const file = join(app.home, 'digits.txt');
+    writeFileSync(file, '0123456789');
+    const got = await app.run<Array<[number, string | null, string]>>(
+      `async (path) => {
+        const url = 'asset://localhost/' + encodeURIComponent(path);
+        const out = [];
+        for (const init of [{}, { headers: { Range: 'bytes=2-4' } }, { headers: { Range: 'bytes=7-' } }]) {
+          const r = await fetch(url, init);
+          out.push([r.status, r.headers.get('content-range'), await r.text()]);
+        }
+        const missing = await fetch('asset://localhost/' + encodeURIComponent(path + '.missing'));
+        out.push([missing.status, null, '']);
+        return out;
+      }`,
+      file,
+    );
+    expect(got[0]).toEqual([200, null, '0123456789']);
+    expect(got[1]).toEqual([206, 'bytes 2-4/10', '234']);
+    expect(got[2]).toEqual([206, 'bytes 7-9/10', '789']);
+    expect(got[3][0]).toBe(404);
+  });
+
+  it('refuses requests from another origin and requests without the key', async () => {
+    const framed = await app.run<string>(
+      `() => new Promise((ok) => {
+        const f = document.createElement('iframe');
+        f.sandbox = 'allow-scripts';
+        f.srcdoc = '<script>fetch("ipc://localhost/get_vault_path", {method: "POST", body: "{}"})' +
+          '.then(r => r.text()).then(t => parent.postMessage("answered " + t, "*"), e => parent.postMessage("refused", "*"));<' + '/script>';
+        window.addEventListener('message', (e) => { f.remove(); ok(String(e.data)); }, { once: true });
+        document.body.appendChild(f);
+      })`,
+    );
+    expect(framed).toBe('refused');
+    const keyless = await app.run<number>(
+      `async () => (await fetch('ipc://localhost/get_vault_path', { method: 'POST', body: '{}' })).status`,
+    );
+    expect(keyless).toBe(403);
+    expect(app.stderr()).toContain('wrong invoke key');
+  });
+
+  it('keeps the main frame on its own origin', async () => {
+    await app.run(`() => { location.href = 'https://example.org/'; }`);
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await app.run<string>(`() => location.protocol`)).toBe('kelvane:');
+  });
+});
