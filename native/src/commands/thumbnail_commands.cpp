@@ -1,15 +1,113 @@
-// Placeholder until this group is built: every command answers "not built yet".
+// Thumbnails rendered by the page (Base64 PNG data) and cover pictures picked
+// by the user, stored in the model's images folder.
 #include "commands/thumbnail_commands.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <string_view>
+
+#include "commands/open_db.h"
+#include "commands/vault_layout.h"
+#include "db/row_readers.h"
+#include "platform/base64.h"
+#include "platform/clock.h"
+#include "platform/file_copy.h"
+#include "platform/paths.h"
 
 namespace kelvane {
 
 namespace {
-std::unexpected<std::string> not_built(const char* name) {
-  return std::unexpected(std::string("not built yet: ") + name);
+
+constexpr std::string_view kPngPrefix = "data:image/png;base64,";
+constexpr std::string_view kJpegPrefix = "data:image/jpeg;base64,";
+constexpr std::string_view kSetThumbnail = "UPDATE models SET thumbnail_path = ?1 WHERE id = ?2";
+constexpr std::string_view kSetCover =
+    "UPDATE models SET thumbnail_path = ?1, updated_at = ?2 WHERE id = ?3";
+
+// The model id names files and folders, so it must be one plain path
+// component: "../x" or "a/b" would write outside the images folder.
+Result<void> check_model_id(const std::string& id) {
+  if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos ||
+      id.find('\0') != std::string::npos) {
+    return std::unexpected("Invalid model id: " + id);
+  }
+  return {};
 }
+
+// Strips every leading PNG data-address prefix, then every JPEG one.
+std::string_view strip_prefixes(std::string_view data) {
+  while (data.starts_with(kPngPrefix)) data.remove_prefix(kPngPrefix.size());
+  while (data.starts_with(kJpegPrefix)) data.remove_prefix(kJpegPrefix.size());
+  return data;
+}
+
+// Opens the database and makes the model's images folder.
+struct Target {
+  db::Database db;
+  std::string images_dir;
+};
+
+Result<Target> open_images_dir(AppState& state, const std::string& model_id) {
+  const std::string vault = state.vault_path();
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  std::string dir = get_model_images_dir(*db, model_id, vault);
+  if (auto r = create_dir_all(dir); !r) return std::unexpected(r.error());
+  return Target{std::move(*db), std::move(dir)};
+}
+
+template <typename F>
+auto guarded(F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  } catch (...) {
+    return std::unexpected(std::string("unexpected failure"));
+  }
+}
+
 }  // namespace
 
-Result<std::string> save_thumbnail(AppState&, std::string, std::string) { return not_built("save_thumbnail"); }
-Result<std::string> import_cover_image(AppState&, std::string, std::string) { return not_built("import_cover_image"); }
+Result<std::string> save_thumbnail(AppState& state, std::string model_id, std::string base64_data) {
+  return guarded([&]() -> Result<std::string> {
+    if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
+    auto target = open_images_dir(state, model_id);
+    if (!target) return std::unexpected(target.error());
+    const std::string file = join_path(target->images_dir, model_id + ".png");
+    auto bytes = base64_decode(strip_prefixes(base64_data));
+    if (!bytes) return std::unexpected(bytes.error());
+    if (auto r = write_whole_file(file, *bytes); !r) return std::unexpected(r.error());
+    const std::string text = utf8_lossy(file);
+    if (auto r = db::execute(target->db, kSetThumbnail, text, model_id); !r) {
+      return std::unexpected(r.error());
+    }
+    return text;
+  });
+}
+
+Result<std::string> import_cover_image(AppState& state, std::string model_id,
+                                       std::string image_path) {
+  return guarded([&]() -> Result<std::string> {
+    if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
+    struct stat st {};
+    if (::stat(image_path.c_str(), &st) != 0) {
+      return std::unexpected("Image not found: " + image_path);
+    }
+    auto target = open_images_dir(state, model_id);
+    if (!target) return std::unexpected(target.error());
+    const std::string file =
+        join_path(target->images_dir, model_id + "_cover." + extension_of(image_path));
+    if (auto copied = copy_file(image_path, file); !copied) {
+      return std::unexpected("Copy failed: " + copied.error());
+    }
+    const std::string text = utf8_lossy(file);
+    if (auto r = db::execute(target->db, kSetCover, text, now_rfc3339(), model_id); !r) {
+      return std::unexpected(r.error());
+    }
+    return text;
+  });
+}
 
 }  // namespace kelvane

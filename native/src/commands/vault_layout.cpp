@@ -13,6 +13,10 @@ namespace {
 constexpr std::string_view kSelectFolder =
     "SELECT COALESCE(folder_path, '') FROM projects WHERE id = ?1";
 constexpr std::string_view kStoreFolder = "UPDATE projects SET folder_path = ?1 WHERE id = ?2";
+constexpr std::string_view kLinkedFolder =
+    "SELECT p.folder_path FROM projects p\n"
+    "JOIN project_models pm ON pm.project_id = p.id\n"
+    "WHERE pm.model_id = ?1 LIMIT 1";
 
 // The file name split at its last dot; `has_extension` false when there is
 // no extension at all (as opposed to an empty one).
@@ -116,6 +120,14 @@ Result<std::string> resolve_project_dir(db::Database& db, const std::string& vau
     (void)create_dir_all(join_path(folder, sub));
   }
   return folder;
+}
+
+std::string get_model_images_dir(db::Database& db, const std::string& model_id,
+                                 const std::string& vault_path) {
+  auto linked = db::query_one(
+      db, kLinkedFolder, [](const db::Statement& row) { return row.optional_text(0); }, model_id);
+  if (linked && *linked && !(*linked)->empty()) return join_path(**linked, kImagesFolder);
+  return join_path(model_folder_path(vault_path, model_id), kImagesFolder);
 }
 
 }  // namespace kelvane

@@ -77,4 +77,12 @@ Result<ModelFolder> create_model_folder(std::string_view vault_path, std::string
 Result<std::string> resolve_project_dir(db::Database& db, const std::string& vault_path,
                                         const std::string& project_id);
 
+// The images folder that thumbnails and covers sent for model `model_id` go
+// to: the `images` sub-folder of a project the model is linked to (the
+// first link the database yields) when that project's folder_path is not
+// empty, else <vault>/models/<model id>/images. Database failures fall back
+// to the model folder. Neither tests nor creates the folder. Never fails.
+std::string get_model_images_dir(db::Database& db, const std::string& model_id,
+                                 const std::string& vault_path);
+
 }  // namespace kelvane

@@ -145,4 +145,20 @@ std::expected<uint64_t, std::string> copy_file(const std::string& from, const st
   return copied;
 }
 
+std::expected<void, std::string> write_whole_file(const std::string& path, std::string_view bytes) {
+  Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (out.get() < 0) return std::unexpected(os_error_text(errno));
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = ::write(out.get(), bytes.data() + off, bytes.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error_text(errno));
+    }
+    off += static_cast<size_t>(n);
+  }
+  if (int err = out.close(); err != 0) return std::unexpected(os_error_text(err));
+  return {};
+}
+
 }  // namespace kelvane

@@ -1,11 +1,13 @@
-// Copying one file inside the kernel: a copy-on-write clone where the file
-// system offers one, else a kernel-side byte copy. The contents never pass
-// through the program's memory unless the kernel refuses both.
+// Whole-file writes. Copying one file happens inside the kernel: a
+// copy-on-write clone where the file system offers one, else a kernel-side
+// byte copy; the contents never pass through the program's memory unless the
+// kernel refuses both.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace kelvane {
 
@@ -23,5 +25,10 @@ inline constexpr const char* kNotARegularFile =
 // kNotARegularFile or the file system's "{} (os error {})" text; whatever
 // was written before the failure stays.
 std::expected<uint64_t, std::string> copy_file(const std::string& from, const std::string& to);
+
+// Creates or truncates `path` (mode 0666 before the umask) and writes
+// `bytes` to it. On failure returns the file system's "{} (os error {})"
+// text; whatever was written before the failure stays.
+std::expected<void, std::string> write_whole_file(const std::string& path, std::string_view bytes);
 
 }  // namespace kelvane
