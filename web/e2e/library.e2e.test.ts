@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, until, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { runDriver, screensDir, startApp, testdataDir, type App, type SeedLine } from './harness';
+import { invokeBinary, runDriver, screensDir, startApp, testdataDir, type App, type SeedLine } from './harness';
 
 function invokeOk<T>(home: string, cmd: string, args: Record<string, unknown> = {}): T {
   const [answer] = runDriver(home, [{ cmd, args } satisfies SeedLine]);
@@ -285,6 +285,7 @@ describe('the model library page', () => {
     const tags = await dialog.findElement(By.css('#edit-tag-input'));
     await tags.sendKeys('  Big  Gear ', '\uE007');
     await tags.sendKeys('PLA,');
+    await app.screenshot('library-edit-dialog');
     await dialog.findElement(By.xpath('.//button[normalize-space()="Save"]')).click();
     await app.driver.wait(async () => (await app.driver.findElements(By.css('[role="dialog"]'))).length === 0, 10_000);
 
@@ -366,6 +367,25 @@ const typingScript = `async (text, interval) => {
   return { toFrame, longestGap, settled, count: document.querySelector('[data-testid="library-count"]').textContent };
 }`;
 
+const allModels = { category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null };
+
+// The reference of the same run: the command driver answering get_models
+// without a window (start-up, query and JSON of every row), median of 5.
+function driverGetModelsMs(home: string): number {
+  const times: number[] = [];
+  for (let i = 0; i < 5; i++) {
+    const t0 = process.hrtime.bigint();
+    const run = spawnSync(invokeBinary, [], {
+      input: JSON.stringify({ cmd: 'get_models', args: allModels }) + '\n',
+      env: { ...process.env, HOME: home },
+      maxBuffer: 1 << 28,
+    });
+    if (run.status !== 0) throw new Error('kelvane-invoke failed');
+    times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+  return times.sort((a, b) => a - b)[2];
+}
+
 describe('the library page with 10,000 models', () => {
   let app: App;
   let home: string;
@@ -383,6 +403,7 @@ describe('the library page with 10,000 models', () => {
   });
 
   it('renders only the visible tiles and keeps typing fluid', async () => {
+    const driverMs = driverGetModelsMs(home);
     // The bare command, timed in the page: native query, transfer and parse.
     const answer = await app.run<{ ms: number; n: number }>(`async () => {
       const t0 = performance.now();
@@ -425,7 +446,8 @@ describe('the library page with 10,000 models', () => {
     expect(scroll.rows).toBeLessThan(200);
 
     const figures = {
-      get_models_all_ms: Math.round(answer.ms),
+      driver_get_models_ms: Math.round(driverMs),
+      page_get_models_ms: Math.round(answer.ms),
       first_card_ms: Math.round(firstCard),
       tiles_in_document: inDocument,
       rows_in_document: rows,

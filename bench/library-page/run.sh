@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Times the model library page in the application window with a vault of
+# 10,000 models (400 projects of four, the rest solo, every model with a
+# thumbnail): the get_models answer in the page against the command driver
+# answering the same query without a window, the first frame with a card,
+# keystroke-to-frame delays and the longest frame gap while typing a search
+# at one key per 120 ms, and the tiles kept in the document.
+#
+# Usage: bench/library-page/run.sh [build-dir]   (default: build; a build
+# with -DKELVANE_AUTOMATION=ON). Figures go to standard output and to
+# <build-dir>/e2e-screens/library-10000.json.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "${1:-$repo/build}" && pwd)"
+export KELVANE_BIN="$build/kelvane" KELVANE_INVOKE="$build/kelvane-invoke"
+export KELVANE_E2E_SCREENS="$build/e2e-screens"
+cd "$repo/web"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+  npx vitest run -c vitest.e2e.config.ts e2e/library.e2e.test.ts -t "10,000 models"
+cat "$KELVANE_E2E_SCREENS/library-10000.json"
