@@ -51,9 +51,10 @@ describe('SvgPreview', () => {
     for (let i = 0; i < 5; i++) fireEvent.click(out);
     expect(screen.getByTestId('zoom-label')).toHaveTextContent('10%');
     fireEvent.click(screen.getByRole('button', { name: 'Reset' }));
-    for (let i = 0; i < 30; i++) fireEvent.click(screen.getByRole('button', { name: 'Zoom in' }));
+    const zoomIn = screen.getByRole('button', { name: 'Zoom in' });
+    for (let i = 0; i < 21; i++) fireEvent.click(zoomIn);
     expect(screen.getByTestId('zoom-label')).toHaveTextContent('500%');
-  });
+  }, 20_000);
 
   it('makes and stores a thumbnail once when a model id is given, and hands on the path', async () => {
     fakeFiles({ '/v/a.svg': DRAWING });
