@@ -152,13 +152,14 @@ class OpeningCommandsTest : public ::testing::Test {
 };
 
 TEST_F(OpeningCommandsTest, ExplorerRevealsThroughTheParentFolderAndReturnsAtOnce) {
-  write_fake_program(bin() + "/xdg-open", record(), 0, 4);
+  // The opener can't finish before the gate opens, which is after the answer.
+  const std::string gate = home_.path() + "/go";
+  write_fake_program(bin() + "/xdg-open", record(), 0, gate);
   const std::string folder = home_.path() + "/my \"odd\" folder's name";
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ok(invoke(home_.path(), env(), "open_in_explorer", {{"path", folder + "/a b.stl"}})),
             nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_FALSE(testing::exists(record()));
+  testing::write_file(gate, "");
   EXPECT_EQ(recorded_arguments(record()), std::vector<std::string>{folder});
 }
 

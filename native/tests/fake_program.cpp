@@ -9,9 +9,12 @@
 namespace kelvane::testing {
 
 void write_fake_program(const std::string& path, const std::string& record, int exit_code,
-                        int delay_seconds) {
+                        const std::string& gate) {
   std::string script = "#!/bin/sh\n";
-  if (delay_seconds > 0) script += "/bin/sleep " + std::to_string(delay_seconds) + "\n";
+  if (!gate.empty()) {
+    script += "i=0\nwhile [ ! -e '" + gate + "' ] && [ $i -lt 600 ]; do\n";
+    script += "  /bin/sleep 0.05; i=$((i+1))\ndone\n";
+  }
   script += "out='" + record + "'\n";
   script += ": > \"$out.part\"\n";
   script += "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$out.part\"; done\n";

@@ -9,11 +9,12 @@
 
 namespace kelvane::testing {
 
-// Writes an executable script at `path` that, after sleeping `delay_seconds`,
-// writes its arguments NUL-separated to `record` (atomically, so the file
-// appears whole) and exits with `exit_code`.
+// Writes an executable script at `path` that writes its arguments
+// NUL-separated to `record` (atomically, so the file appears whole) and exits
+// with `exit_code`. With a `gate`, it first waits until that file exists (at
+// most 30 s), so a caller that waited for it would be caught.
 void write_fake_program(const std::string& path, const std::string& record, int exit_code = 0,
-                        int delay_seconds = 0);
+                        const std::string& gate = "");
 
 // The arguments a fake program recorded in `record`, waiting up to `limit`
 // for the file to appear; none when it didn't.

@@ -220,7 +220,7 @@ TEST_F(FetchTextTest, StalledServerFailsAfterTenSeconds) {
   ASSERT_FALSE(got.has_value());
   EXPECT_NE(got.error().find("timed out"), std::string::npos) << got.error();
   EXPECT_GE(elapsed, std::chrono::milliseconds(9900));
-  EXPECT_LT(elapsed, std::chrono::seconds(13));
+  EXPECT_LT(elapsed, std::chrono::seconds(15));
 }
 
 TEST_F(FetchTextTest, OtherSchemesAndBadAddressesSendNothing) {

@@ -46,8 +46,8 @@ class LauncherTest : public ::testing::Test {
  protected:
   std::string bin() const { return dir_.path() + "/bin"; }
   std::string record(const std::string& name) const { return dir_.path() + "/" + name + ".args"; }
-  void fake(const std::string& name, int exit_code = 0, int delay = 0) {
-    write_fake_program(bin() + "/" + name, record(name), exit_code, delay);
+  void fake(const std::string& name, int exit_code = 0, const std::string& gate = "") {
+    write_fake_program(bin() + "/" + name, record(name), exit_code, gate);
   }
 
   TempHome dir_;
@@ -73,17 +73,18 @@ TEST_F(LauncherTest, ArgumentsArriveUnchangedAndSeparate) {
 }
 
 TEST_F(LauncherTest, ReturnsAtOnceAndLeavesNoChild) {
-  fake("slow", 0, 3);
+  // The program can't finish before the gate opens, which is after the call.
+  const std::string gate = dir_.path() + "/go";
+  fake("slow", 0, gate);
   ScopedEnv path("PATH", bin());
-  auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(spawn_detached("slow", {"x"}).has_value());
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::seconds(2));
   // Nothing of ours is left to reap: the program belongs to init now.
   int status = 0;
   errno = 0;
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+  EXPECT_FALSE(testing::exists(record("slow")));
+  testing::write_file(gate, "");
   auto got = recorded_arguments(record("slow"));
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*got, std::vector<std::string>{"x"});
