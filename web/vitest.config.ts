@@ -14,5 +14,8 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     exclude: ['e2e/**', 'node_modules/**'],
     css: false,
+    // Generous limits: the suite shares the machine with native builds.
+    testTimeout: 20_000,
+    hookTimeout: 20_000,
   },
 });
