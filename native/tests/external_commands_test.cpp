@@ -140,11 +140,11 @@ class OpeningCommandsTest : public ::testing::Test {
   void add_project(const std::string& id, const std::optional<std::string>& folder) {
     auto db = db::Database::open(home_.vault() + "/db/vault.db");
     ASSERT_TRUE(db.has_value()) << db.error();
-    auto inserted = db::execute(*db,
-                                "INSERT INTO projects (id, name, created_at, folder_path) "
-                                "VALUES (?1, ?2, ?3, ?4)",
-                                id, std::string("P"), std::string("2026-01-01T00:00:00+00:00"),
-                                folder);
+    auto inserted =
+        db::execute(*db,
+                    "INSERT INTO projects (id, name, created_at, folder_path) "
+                    "VALUES (?1, ?2, ?3, ?4)",
+                    id, std::string("P"), std::string("2026-01-01T00:00:00+00:00"), folder);
     ASSERT_TRUE(inserted.has_value()) << inserted.error();
   }
 

@@ -76,14 +76,13 @@ void add_routes(httplib::Server& server) {
   });
   // Headers and a first piece of the body, then nothing.
   server.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(
-        100, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
-          if (offset == 0) return sink.write("0123456789", 10);
-          for (int i = 0; i < 300 && !g_release_stall; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          }
-          return false;
-        });
+    res.set_content_provider(100, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write("0123456789", 10);
+      for (int i = 0; i < 300 && !g_release_stall; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      return false;
+    });
   });
 }
 
@@ -177,9 +176,8 @@ TEST_F(FetchTextTest, StatusFailuresNameTheFinalAddress) {
       {"/status/404", url("/status/404") + ": status code 404"},
       {"/status/400", url("/status/400") + ": status code 400"},
       {"/status/500", url("/status/500") + ": status code 500"},
-      {"/redirect-to-missing",
-       url("/status/404") + ": status code 404 (redirected from " + url("/redirect-to-missing") +
-           ")"},
+      {"/redirect-to-missing", url("/status/404") + ": status code 404 (redirected from " +
+                                   url("/redirect-to-missing") + ")"},
   };
   for (const auto& c : cases) {
     auto got = fetch_text(url(c.path));

@@ -14,8 +14,8 @@ inline constexpr const char* kApplicationsFolder = "/Applications";
 
 // The first of "<folder>/Fennick Viewer.app" and "<folder>/Dorvik Maker.app"
 // that exists (links followed; a plain file counts), or none.
-std::optional<std::string> locate_viewer(const std::string& applications_folder =
-                                             kApplicationsFolder);
+std::optional<std::string> locate_viewer(
+    const std::string& applications_folder = kApplicationsFolder);
 
 // Opens the project's stored folder with the desktop's default handler.
 // Fails with the database's text, "Query returned no rows" for an unknown id,

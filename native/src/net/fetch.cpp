@@ -81,8 +81,8 @@ std::expected<std::string, std::string> fetch_text(const std::string& url) {
     bool configured =
         set(c, CURLOPT_ERRORBUFFER, message) && set(c, CURLOPT_CURLU, address.get()) &&
         set(c, CURLOPT_HTTPGET, 1L) && set(c, CURLOPT_PROTOCOLS_STR, "http,https") &&
-        set(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
-        set(c, CURLOPT_FOLLOWLOCATION, 1L) && set(c, CURLOPT_MAXREDIRS, kMaxRedirects) &&
+        set(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(c, CURLOPT_FOLLOWLOCATION, 1L) &&
+        set(c, CURLOPT_MAXREDIRS, kMaxRedirects) &&
         set(c, CURLOPT_TIMEOUT_MS, static_cast<long>(kFetchTimeout.count())) &&
         set(c, CURLOPT_NOSIGNAL, 1L) && set(c, CURLOPT_PROXY, "") &&
         set(c, CURLOPT_SSL_VERIFYPEER, 1L) && set(c, CURLOPT_SSL_VERIFYHOST, 2L) &&
@@ -103,8 +103,8 @@ std::expected<std::string, std::string> fetch_text(const std::string& url) {
       curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &final_url);
       long redirects = 0;
       curl_easy_getinfo(c, CURLINFO_REDIRECT_COUNT, &redirects);
-      std::string text = std::string(final_url ? final_url : url.c_str()) +
-                         ": status code " + std::to_string(status);
+      std::string text = std::string(final_url ? final_url : url.c_str()) + ": status code " +
+                         std::to_string(status);
       if (redirects > 0) text += " (redirected from " + url + ")";
       return std::unexpected(text);
     }
