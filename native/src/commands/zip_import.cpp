@@ -121,16 +121,15 @@ Result<Fd> open_folder_chain(int root, const std::vector<std::string>& parts, si
   return current;
 }
 
-// Copies the entry's decompressed contents into `fd` through one buffer.
-Result<void> copy_entry(zip::EntryStream& stream, int fd) {
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBufferSize]);
+// Copies the entry's decompressed contents into `fd` through `buffer`.
+Result<void> copy_entry(zip::EntryStream& stream, int fd, std::span<uint8_t> buffer) {
   while (true) {
-    auto n = stream.read(std::span<uint8_t>(buffer.get(), kCopyBufferSize));
+    auto n = stream.read(buffer);
     if (!n) return std::unexpected(n.error());
     if (*n == 0) return {};
     size_t done = 0;
     while (done < *n) {
-      const ssize_t w = ::write(fd, buffer.get() + done, *n - done);
+      const ssize_t w = ::write(fd, buffer.data() + done, *n - done);
       if (w < 0) {
         if (errno == EINTR) continue;
         return os_failure(errno);
@@ -148,6 +147,7 @@ struct Extraction {
   std::string timestamp;
   db::Database* db = nullptr;
   int files_fd = -1;
+  std::span<uint8_t> buffer;  // the one copy buffer of the whole archive
 };
 
 // Records the extracted file at `path` as a model linked to the project.
@@ -204,7 +204,7 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   Fd out(::openat(parent->get(), parts.back().c_str(),
                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.get() < 0) return os_failure(errno);
-  if (auto copied = copy_entry(*stream, out.get()); !copied) return copied;
+  if (auto copied = copy_entry(*stream, out.get(), x.buffer); !copied) return copied;
   if (::close(out.release()) != 0) return os_failure(errno);
 
   const std::string path = join_path(x.files_dir, join_components(parts, parts.size()));
@@ -240,6 +240,9 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
   Fd files_fd(::open(x.files_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (files_fd.get() < 0) return os_failure(errno);
   x.files_fd = files_fd.get();
+
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBufferSize]);
+  x.buffer = std::span<uint8_t>(buffer.get(), kCopyBufferSize);
 
   std::vector<Model> models;
   x.timestamp = now_rfc3339();

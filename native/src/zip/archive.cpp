@@ -254,7 +254,7 @@ Result<EntryStream> Archive::open_entry(size_t index) const {
   // A stored entry holds its contents as they are: no more than the
   // recorded size is taken, so extra bytes show up as a checksum mismatch.
   const uint64_t length = e.method == kStored ? std::min(e.compressed_size, e.uncompressed_size) : e.compressed_size;
-  EntryStream stream(&e, std::make_unique<RangeReader>(file_.get(), data_at, length));
+  EntryStream stream(&e, std::make_unique<RangeReader>(file_.get(), data_at, length, pool_.get()));
   DecoderParams params{e.method, e.flags, e.uncompressed_size};
   auto decoder = make_decoder(params, stream.source_.get());
   if (!decoder) return std::unexpected(decoder.error());

@@ -88,9 +88,10 @@ class Archive {
 
  private:
   Archive(std::unique_ptr<File> file, uint64_t file_size, uint64_t base)
-      : file_(std::move(file)), file_size_(file_size), base_(base) {}
+      : file_(std::move(file)), pool_(std::make_unique<BufferPool>()), file_size_(file_size), base_(base) {}
 
   std::unique_ptr<File> file_;
+  std::unique_ptr<BufferPool> pool_;
   uint64_t file_size_ = 0;
   uint64_t base_ = 0;  // bytes in front of the archive data (self-extractors)
   std::vector<EntryInfo> entries_;

@@ -59,12 +59,25 @@ Result<void> File::read_at(uint64_t offset, std::span<uint8_t> out) const {
   return {};
 }
 
-RangeReader::RangeReader(const File* file, uint64_t offset, uint64_t length)
-    : file_(file), position_(offset), remaining_(length) {}
+std::unique_ptr<uint8_t[]> BufferPool::take() {
+  if (spare_) return std::move(spare_);
+  return std::unique_ptr<uint8_t[]>(new uint8_t[kBufferSize]);
+}
+
+void BufferPool::give(std::unique_ptr<uint8_t[]> buffer) {
+  if (!spare_) spare_ = std::move(buffer);
+}
+
+RangeReader::RangeReader(const File* file, uint64_t offset, uint64_t length, BufferPool* pool)
+    : file_(file), pool_(pool), position_(offset), remaining_(length) {}
+
+RangeReader::~RangeReader() {
+  if (pool_ && buffer_) pool_->give(std::move(buffer_));
+}
 
 Result<std::span<const uint8_t>> RangeReader::next() {
   if (remaining_ == 0) return std::span<const uint8_t>();
-  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
+  if (!buffer_) buffer_ = pool_ ? pool_->take() : std::unique_ptr<uint8_t[]>(new uint8_t[kBufferSize]);
   const size_t want = remaining_ < kBufferSize ? static_cast<size_t>(remaining_) : kBufferSize;
   auto n = file_->read_some_at(position_, std::span<uint8_t>(buffer_.get(), want));
   if (!n) return std::unexpected(n.error());

@@ -38,12 +38,30 @@ class File {
   int fd_;
 };
 
-// Reads the bytes [offset, offset + length) of a file in order.
-class RangeReader {
+// Input buffers kept for reuse, so that reading entry after entry doesn't
+// allocate (and fault in) fresh memory for each one. Not thread-safe.
+class BufferPool {
  public:
   static constexpr size_t kBufferSize = 256 * 1024;
 
-  RangeReader(const File* file, uint64_t offset, uint64_t length);
+  // A buffer of kBufferSize bytes (contents unspecified).
+  std::unique_ptr<uint8_t[]> take();
+  void give(std::unique_ptr<uint8_t[]> buffer);
+
+ private:
+  std::unique_ptr<uint8_t[]> spare_;
+};
+
+// Reads the bytes [offset, offset + length) of a file in order.
+class RangeReader {
+ public:
+  static constexpr size_t kBufferSize = BufferPool::kBufferSize;
+
+  // `pool` (may be null) lends the buffer and outlives the reader.
+  RangeReader(const File* file, uint64_t offset, uint64_t length, BufferPool* pool = nullptr);
+  ~RangeReader();
+  RangeReader(const RangeReader&) = delete;
+  RangeReader& operator=(const RangeReader&) = delete;
 
   // The next buffered chunk of the range; empty once the range is used up.
   // The span stays valid until the next call.
@@ -57,6 +75,7 @@ class RangeReader {
 
  private:
   const File* file_;
+  BufferPool* pool_;
   uint64_t position_;
   uint64_t remaining_;
   std::unique_ptr<uint8_t[]> buffer_;
