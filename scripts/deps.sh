@@ -12,7 +12,7 @@ packages=(
   libzstd-dev libbz2-dev liblzma-dev zlib1g-dev libisal-dev
   libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libssl-dev xdg-utils
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool
-  libarchive-tools p7zip-full zip unzip zstd librsvg2-bin fonts-noto-color-emoji
+  libarchive-tools p7zip-full zip unzip zstd librsvg2-bin fonts-noto-color-emoji time
   nodejs npm
 )
 
