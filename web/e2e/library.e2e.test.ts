@@ -28,65 +28,47 @@ const tinyPng =
 
 const sqlText = (s: string | null) => (s === null ? 'NULL' : `'${s.replace(/'/g, "''")}'`);
 
-interface ModelRow {
-  id: string;
-  name: string;
-  extension: string;
-  category: string;
-  maker: string;
-  // The file's content: copied from this corpus file, or a short text.
-  from?: string;
-  thumbnail?: boolean;
-}
-
-// Stores each row's file under the vault's models folder and writes the
-// rows into the vault's database, the first row newest.
-function insertModels(home: string, rows: ModelRow[]): SeededModel[] {
-  const vault = invokeOk<string>(home, 'get_vault_path');
-  const base = Date.UTC(2026, 11, 1);
-  const lines = ['BEGIN;'];
-  const seeded = rows.map((row, i) => {
-    const dir = join(vault, 'models', row.id);
-    mkdirSync(join(dir, 'images'), { recursive: true });
-    const original = `${row.name.toLowerCase().replace(/ /g, '-')}.${row.extension}`;
-    const file = join(dir, original);
-    if (row.from) copyFileSync(row.from, file);
-    else writeFileSync(file, 'notes\n');
-    let thumbnail: string | null = null;
-    if (row.thumbnail) {
-      thumbnail = join(dir, 'images', `${row.id}.png`);
-      writeFileSync(thumbnail, Buffer.from(tinyPng.split(',')[1], 'base64'));
-    }
-    const at = new Date(base - i * 60_000).toISOString().replace('Z', '+00:00');
-    lines.push(
-      `INSERT INTO models (id, name, description, category, extension, original_filename, file_path, thumbnail_path, metadata, created_at, updated_at, maker_category) VALUES (${[row.id, row.name, null, row.category, row.extension, original, file, thumbnail, '{"file_size":84}', at, at, row.maker].map(sqlText).join(', ')});`,
-    );
-    return { id: row.id, name: row.name, project_id: null };
+// Runs `lines` through the command driver in one go; every answer must be ok.
+function invokeEach<T>(home: string, lines: SeedLine[]): T[] {
+  return runDriver(home, lines).map((answer, i) => {
+    if (!('ok' in answer)) throw new Error(`${lines[i].cmd} failed: ${JSON.stringify(answer.err)}`);
+    return answer.ok as T;
   });
-  lines.push('COMMIT;');
-  const run = spawnSync('sqlite3', [join(vault, 'db', 'vault.db')], { input: lines.join('\n'), encoding: 'utf8' });
-  if (run.status !== 0) throw new Error(`sqlite3 failed: ${run.stderr}`);
-  return seeded;
 }
 
-// The small vault of the behaviour tests: the project "Castle Set" of three
-// 3D models (the middle one with a thumbnail), two solo 3D models, a solo
-// SVG and an OTHER file. The project and its links go through the driver.
+// The small vault of the behaviour tests, imported through the command
+// driver: the project "Castle Set" of three 3D models (the middle one with a
+// stored thumbnail), two solo 3D models, a solo SVG and an OTHER file.
 function seedSmallVault(home: string) {
+  const src = mkdtempSync(join(tmpdir(), 'kelvane-library-src-'));
   const stl = join(testdataDir, 'meshes', 'stl', 'trimesh', 'soup.stl');
   const svg = join(testdataDir, 'drawings', 'svg', 'trimesh', 'polygon.svg');
-  const threeD = { extension: 'stl', category: 'THREE_D', maker: 'other', from: stl };
-  const [tower, wall, gate, bracket, gear, sign, notes] = insertModels(home, [
-    { id: 'm-tower', name: 'Tower', ...threeD },
-    { id: 'm-wall', name: 'Wall', ...threeD, thumbnail: true },
-    { id: 'm-gate', name: 'Gate', ...threeD },
-    { id: 'm-bracket', name: 'Shelf Bracket', ...threeD, maker: 'replacement' },
-    { id: 'm-gear', name: 'Gear Wheel', ...threeD, maker: 'mechanical' },
-    { id: 'm-sign', name: 'Door Sign', extension: 'svg', category: 'LASER_VECTOR', maker: 'tool', from: svg },
-    { id: 'm-notes', name: 'Notes', extension: 'txt', category: 'OTHER', maker: 'other' },
+  const file = (name: string, from?: string) => {
+    const path = join(src, name);
+    if (from) copyFileSync(from, path);
+    else writeFileSync(path, 'notes\n');
+    return path;
+  };
+  const [project] = invokeEach<{ id: string }>(home, [{ cmd: 'create_project', args: { name: 'Castle Set' } }]);
+  const inProject = (name: string, path: string): SeedLine => ({
+    cmd: 'import_file_to_project',
+    args: { projectId: project.id, filePath: path, name, description: null, makerCategory: null },
+  });
+  const solo = (name: string, path: string, makerCategory: string | null): SeedLine => ({
+    cmd: 'import_model',
+    args: { filePath: path, name, description: null, makerCategory },
+  });
+  const [tower, wall, gate, notes, sign, bracket, gear] = invokeEach<SeededModel>(home, [
+    inProject('Tower', file('tower.stl', stl)),
+    inProject('Wall', file('wall.stl', stl)),
+    inProject('Gate', file('gate.stl', stl)),
+    solo('Notes', file('notes.txt'), null),
+    solo('Door Sign', file('door-sign.svg', svg), 'tool'),
+    solo('Shelf Bracket', file('shelf-bracket.stl', stl), 'replacement'),
+    solo('Gear Wheel', file('gear-wheel.stl', stl), 'mechanical'),
   ]);
-  const project = invokeOk<{ id: string }>(home, 'create_project', { name: 'Castle Set' });
-  for (const m of [tower, wall, gate]) invokeOk(home, 'add_model_to_project', { projectId: project.id, modelId: m.id });
+  invokeEach(home, [{ cmd: 'save_thumbnail', args: { modelId: wall.id, base64Data: tinyPng } }]);
+  rmSync(src, { recursive: true, force: true });
   return { project, tower, wall, gate, notes, sign, bracket, gear };
 }
 
@@ -158,6 +140,13 @@ async function cardText(app: App, id: string): Promise<string> {
   );
 }
 
+// The model id of the card that carries the project's name.
+async function projectCardId(app: App): Promise<string> {
+  return app.run<string>(
+    `() => [...document.querySelectorAll('[data-testid="model-card"]')].find((e) => e.textContent.includes('Castle Set'))?.dataset.modelId ?? ''`,
+  );
+}
+
 async function cardIds(app: App): Promise<string[]> {
   return app.run<string[]>(
     `() => [...document.querySelectorAll('[data-testid="model-card"], [data-testid="model-row"]')].map((e) => e.dataset.modelId)`,
@@ -215,9 +204,15 @@ describe('the model library page', () => {
     await waitCount(app, '3 projects · 5 files');
     const ids = await cardIds(app);
     expect(ids).toHaveLength(3);
-    expect(ids).toContain(seeded.wall.id);
+    expect(ids).toEqual(expect.arrayContaining([seeded.gear.id, seeded.bracket.id]));
     expect(ids).not.toContain(seeded.notes.id);
-    const projectCard = await cardText(app, seeded.wall.id);
+    // The project's card stands for a model of the project that has a
+    // thumbnail (the page may render thumbnails of the others meanwhile).
+    const shown = await projectCardId(app);
+    expect([seeded.tower.id, seeded.wall.id, seeded.gate.id]).toContain(shown);
+    const represented = await app.invoke<{ thumbnail_path: string | null }>('get_model', { id: shown });
+    expect(represented.thumbnail_path).toBeTruthy();
+    const projectCard = await cardText(app, shown);
     expect(projectCard).toContain('Castle Set');
     expect(projectCard).toContain('3 files');
 
@@ -265,7 +260,7 @@ describe('the model library page', () => {
   });
 
   it('a project card opens its project page', async () => {
-    await (await card(app, seeded.wall.id)).click();
+    await (await card(app, await projectCardId(app))).click();
     await app.driver.wait(
       async () => (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`,
       5_000,
