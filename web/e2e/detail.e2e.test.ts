@@ -116,12 +116,23 @@ async function openLibrary(app: App, type: '3D Models' | 'Laser & Cut Models'): 
 }
 
 async function select(app: App, id: string): Promise<WebElement> {
-  const card = await app.driver.wait(async () => {
-    const found = await app.driver.findElements(By.css(`[data-testid="model-card"][data-model-id="${id}"]`));
-    return found[0] ?? null;
-  }, 20_000);
-  await card!.click();
-  return app.driver.wait(async () => (await app.driver.findElements(By.css('[data-testid="model-detail-panel"]')))[0] ?? null, 10_000) as Promise<WebElement>;
+  // The card may be drawn anew (a thumbnail arriving) between finding and clicking it.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      const card = await app.driver.wait(async () => {
+        const found = await app.driver.findElements(By.css(`[data-testid="model-card"][data-model-id="${id}"]`));
+        return found[0] ?? null;
+      }, 20_000);
+      await card!.click();
+      break;
+    } catch (e) {
+      if (attempt >= 3 || !String(e).includes('Stale')) throw e;
+    }
+  }
+  return app.driver.wait(
+    async () => (await app.driver.findElements(By.css('[data-testid="model-detail-panel"]')))[0] ?? null,
+    10_000,
+  ) as Promise<WebElement>;
 }
 
 /** Waits until `script` (run in the page) answers something truthy; answers it. */
@@ -165,7 +176,7 @@ describe('detail panel previews', () => {
   it('shows an STL model in the 3D preview with its print estimate', async () => {
     await openLibrary(app, '3D Models');
     const panel = await select(app, 'stl');
-    await waitFor(app, "return document.querySelector('[data-model-shown]')");
+    await waitFor(app, "return !!document.querySelector('[data-model-shown]')");
     await panel.findElement(By.xpath('.//*[normalize-space()="Filament"]'));
     expect(await panel.findElement(By.xpath('.//*[starts-with(normalize-space(), "Vol: 7.9 cm³")]')).getText()).toBe(
       'Vol: 7.9 cm³ · PLA 1.75mm',
@@ -175,25 +186,28 @@ describe('detail panel previews', () => {
 
   it('shows a glTF model with its own material', async () => {
     const panel = await select(app, 'gltf');
-    await waitFor(app, `return document.querySelector('[data-model-shown$="Red-Cube.gltf"]')`);
+    await waitFor(app, `return !!document.querySelector('[data-model-shown$="Red-Cube.gltf"]')`);
     expect(await panel.findElements(By.css('[data-testid="print-estimate"]'))).toHaveLength(0);
     await app.screenshot('detail-gltf');
   });
 
   it('shows "Preview unavailable" for a broken 3D file, then a good one again', async () => {
     const panel = await select(app, 'broken');
-    const notice = await waitFor<WebElement>(app, "return [...document.querySelectorAll('[role=alert]')].find(e => e.textContent.includes('Preview unavailable'))");
-    expect(await notice.getText()).toMatch(/Preview unavailable/);
+    const notice = await waitFor<string>(
+      app,
+      "return [...document.querySelectorAll('[role=alert]')].map(e => e.textContent).find(t => t.includes('Preview unavailable'))",
+    );
+    expect(notice).toMatch(/^⚠️Preview unavailable.+/);
     await app.screenshot('detail-broken');
     await select(app, 'stl');
-    await waitFor(app, `return document.querySelector('[data-model-shown$="Calibration-Cube.stl"]')`);
+    await waitFor(app, `return !!document.querySelector('[data-model-shown$="Calibration-Cube.stl"]')`);
     expect(await panel.isDisplayed()).toBe(true);
   });
 
   it('shows an SVG drawing inline and stores a thumbnail for it', async () => {
     await openLibrary(app, 'Laser & Cut Models');
     await select(app, 'svg');
-    await waitFor(app, "return document.querySelector('[data-testid=svg-drawing] svg')");
+    await waitFor(app, "return !!document.querySelector('[data-testid=svg-drawing] svg')");
     await app.screenshot('detail-svg');
     const stored = await app.driver.wait(async () => {
       const m = (await allModels(app)).find((x) => x.id === 'svg');
@@ -293,7 +307,7 @@ describe('a 50 MB STL', () => {
     await openLibrary(app, '3D Models');
     const started = Date.now();
     const panel = await select(app, 'big');
-    await waitFor(app, "return document.querySelector('[data-model-shown]')", 60_000);
+    await waitFor(app, "return !!document.querySelector('[data-model-shown]')", 60_000);
     const firstFrameMs = Date.now() - started;
     await panel.findElement(By.xpath('.//*[starts-with(normalize-space(), "Vol: ")]'));
     const estimateMs = Date.now() - started;
