@@ -154,8 +154,9 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
   );
 
   return (
-    <Modal open onClose={onClose} title="Edit Model" footer={footer} className="max-h-[95vh] overflow-y-auto">
-      <div className="flex flex-col gap-4">
+    <Modal open onClose={onClose} title="Edit Model" footer={footer}>
+      {/* The body scrolls so that the title bar and the buttons stay in a short window. */}
+      <div className="-mx-5 -my-5 flex max-h-[calc(100vh-10rem)] flex-col gap-4 overflow-y-auto px-5 py-5">
         <div>
           <p className="mb-1 text-sm font-medium text-[#4b5563]">Cover Image</p>
           <button
