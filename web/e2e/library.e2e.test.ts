@@ -293,17 +293,23 @@ describe('the model library page', () => {
     expect(storedTags.map((t) => t.name)).toEqual(['big-gear', 'pla']);
   });
 
-  it('delete asks first; declining keeps the card, accepting removes it', async () => {
+  it('delete asks first; declining keeps the card, accepting removes it and closes its panel', async () => {
+    const panels = async () => (await app.driver.findElements(By.css('[data-testid="model-detail-panel"]'))).length;
+    await (await card(app, seeded.bracket.id)).click();
+    await app.driver.wait(async () => (await panels()) === 1, 5_000);
+
     await cardMenu(app, seeded.bracket.id, 'Delete');
     let prompt = await app.driver.wait(until.alertIsPresent(), 5_000);
     expect(await prompt.getText()).toBe('Delete "Shelf Bracket"? This cannot be undone.');
     await prompt.dismiss();
     expect(await cardIds(app)).toContain(seeded.bracket.id);
+    expect(await panels()).toBe(1);
 
     await cardMenu(app, seeded.bracket.id, 'Delete');
     prompt = await app.driver.wait(until.alertIsPresent(), 5_000);
     await prompt.accept();
     await app.driver.wait(async () => !(await cardIds(app)).includes(seeded.bracket.id), 5_000);
+    expect(await panels()).toBe(0);
     const left = await app.invoke<{ id: string }[]>('get_models', {
       category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
     });
