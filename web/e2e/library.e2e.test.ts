@@ -343,7 +343,7 @@ const firstCardScript = `() => new Promise((resolve) => {
 // input events. Gives the delay from each keystroke to the next frame, the
 // longest gap between frames while typing, and the time from the last
 // keystroke until its answer is shown.
-const typingScript = `async (text, interval) => {
+const typingScript = `async (text, interval, expected) => {
   const field = document.querySelector('[data-testid="library-search"]');
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
   const frame = () => new Promise((r) => requestAnimationFrame(r));
@@ -361,11 +361,14 @@ const typingScript = `async (text, interval) => {
     toFrame.push(performance.now() - lastKey);
     await sleep(interval);
   }
-  while (document.querySelector('[data-testid="library-loading"]')) await sleep(2);
+  // Earlier answers may clear the placeholders first; wait for the last one.
+  const countLine = () => document.querySelector('[data-testid="library-count"]').textContent;
+  const deadline = performance.now() + 30000;
+  while ((countLine() !== expected || document.querySelector('[data-testid="library-loading"]')) && performance.now() < deadline) await sleep(2);
   await frame();
   const settled = performance.now() - lastKey;
   running = false;
-  return { toFrame, longestGap, settled, count: document.querySelector('[data-testid="library-count"]').textContent };
+  return { toFrame, longestGap, settled, count: countLine() };
 }`;
 
 const allModels = { category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null };
@@ -396,6 +399,8 @@ describe('the library page with 10,000 models', () => {
     home = mkdtempSync(join(tmpdir(), 'kelvane-library-big-'));
     seedLargeVault(home, count);
     app = await startApp({ home });
+    // The typing run can take long on a busy machine.
+    await app.driver.manage().setTimeouts({ script: 180_000 });
   });
 
   afterAll(async () => {
@@ -428,6 +433,7 @@ describe('the library page with 10,000 models', () => {
       typingScript,
       'Part 99',
       120,
+      '99 projects · 111 files',
     );
     expect(typing.count).toBe('99 projects · 111 files');
 
