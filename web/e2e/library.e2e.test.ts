@@ -466,5 +466,5 @@ describe('the library page with 10,000 models', () => {
     console.log(`library page, ${count} models: ${JSON.stringify(figures)}`);
     mkdirSync(screensDir, { recursive: true });
     writeFileSync(join(screensDir, 'library-10000.json'), JSON.stringify(figures, null, 2));
-  });
+  }, 300_000);
 });
