@@ -30,7 +30,9 @@ class ZipImport : public ::testing::Test {
     testing::ok(testing::invoke(home_.path(), "get_vault_path"));
     auto db = db::Database::open(db_path());
     ASSERT_TRUE(db) << db.error();
-    auto stmt = db->prepare("INSERT INTO projects (id, name, created_at) VALUES (?1, 'P', '2024-01-01T00:00:00+00:00')");
+    auto stmt = db->prepare(
+        "INSERT INTO projects (id, name, created_at) VALUES (?1, 'P', "
+        "'2024-01-01T00:00:00+00:00')");
     ASSERT_TRUE(stmt);
     ASSERT_TRUE(stmt->bind(kProject));
     ASSERT_TRUE(stmt->run());
@@ -85,8 +87,9 @@ TEST_F(ZipImport, EmptyArchiveCreatesFilesAndAnswersNothing) {
 }
 
 TEST_F(ZipImport, UnrecognisedFilesAreExtractedWithoutRows) {
-  const json got = testing::ok(extract(write_zip(
-      {{.name = "notes.txt", .data = "hello"}, {.name = "manual.pdf", .data = "%PDF-1.4", .method = 8}})));
+  const json got =
+      testing::ok(extract(write_zip({{.name = "notes.txt", .data = "hello"},
+                                     {.name = "manual.pdf", .data = "%PDF-1.4", .method = 8}})));
   EXPECT_EQ(got, json::array());
   EXPECT_EQ(testing::read_file(files() + "/notes.txt"), "hello");
   EXPECT_EQ(testing::read_file(files() + "/manual.pdf"), "%PDF-1.4");
@@ -107,7 +110,8 @@ TEST_F(ZipImport, NamesAreReducedInsideFiles) {
       {"../", ""},  // a folder entry naming `files` itself
   };
   std::vector<TestEntry> entries;
-  for (const auto& c : cases) entries.push_back({.name = c.entry, .data = c.entry.ends_with("/") ? "" : c.entry});
+  for (const auto& c : cases)
+    entries.push_back({.name = c.entry, .data = c.entry.ends_with("/") ? "" : c.entry});
   const json got = testing::ok(extract(write_zip(entries)));
   ASSERT_EQ(got.size(), 5u);
   for (size_t i = 0; i + 1 < std::size(cases); ++i) {
@@ -117,19 +121,20 @@ TEST_F(ZipImport, NamesAreReducedInsideFiles) {
   }
   // Nothing lies beside `files`, nor outside the project folder.
   EXPECT_EQ(tree(project_dir()),
-            (std::set<std::string>{"documentation/", "files/", "images/", "files/x.stl", "files/abs/",
-                                   "files/abs/part.stl", "files/a/", "files/a/b/", "files/a/b/c.svg",
-                                   "files/models/", "files/models/dragon/", "files/models/dragon/body.stl",
-                                   "files/back\\slash.dxf"}));
+            (std::set<std::string>{"documentation/", "files/", "images/", "files/x.stl",
+                                   "files/abs/", "files/abs/part.stl", "files/a/", "files/a/b/",
+                                   "files/a/b/c.svg", "files/models/", "files/models/dragon/",
+                                   "files/models/dragon/body.stl", "files/back\\slash.dxf"}));
   EXPECT_FALSE(testing::exists(home_.vault() + "/projects/x.stl"));
 }
 
 TEST_F(ZipImport, RecordsModelsWithTheArchiveValues) {
-  const json got = testing::ok(extract(write_zip({{.name = "Parts/MODEL.STL", .data = "solid m", .method = 8},
-                                                  {.name = "._MODEL.stl", .data = "apple double"},
-                                                  {.name = ".hidden.obj", .data = "v 0 0 0"},
-                                                  {.name = "readme.md", .data = "not a model"},
-                                                  {.name = "cut.LBRN2", .data = "<xml/>"}})));
+  const json got =
+      testing::ok(extract(write_zip({{.name = "Parts/MODEL.STL", .data = "solid m", .method = 8},
+                                     {.name = "._MODEL.stl", .data = "apple double"},
+                                     {.name = ".hidden.obj", .data = "v 0 0 0"},
+                                     {.name = "readme.md", .data = "not a model"},
+                                     {.name = "cut.LBRN2", .data = "<xml/>"}})));
   ASSERT_EQ(got.size(), 4u);
   const json& m = got[0];
   EXPECT_EQ(m["name"], "MODEL");
@@ -165,10 +170,11 @@ TEST_F(ZipImport, RecordsModelsWithTheArchiveValues) {
 }
 
 TEST_F(ZipImport, FoldersAndRepeatedPaths) {
-  const json got = testing::ok(extract(write_zip({{.name = "empty/", .data = ""},
-                                                  {.name = "deep/er/", .data = ""},
-                                                  {.name = "no/entry/for/these/a.svg", .data = "first"},
-                                                  {.name = "no/entry/for/these/a.svg", .data = "second"}})));
+  const json got =
+      testing::ok(extract(write_zip({{.name = "empty/", .data = ""},
+                                     {.name = "deep/er/", .data = ""},
+                                     {.name = "no/entry/for/these/a.svg", .data = "first"},
+                                     {.name = "no/entry/for/these/a.svg", .data = "second"}})));
   EXPECT_TRUE(testing::is_dir(files() + "/empty"));
   EXPECT_TRUE(testing::is_dir(files() + "/deep/er"));
   EXPECT_EQ(testing::read_file(files() + "/no/entry/for/these/a.svg"), "second");
@@ -179,23 +185,23 @@ TEST_F(ZipImport, FoldersAndRepeatedPaths) {
 }
 
 TEST_F(ZipImport, RasterPicturesGetThumbnailsUnlessDamaged) {
-  const std::string png = testing::read_file(testing::testdata("images/png/libpng/pngsuite/basn2c08.png"));
+  const std::string png =
+      testing::read_file(testing::testdata("images/png/libpng/pngsuite/basn2c08.png"));
   ASSERT_FALSE(png.empty());
   const json got = testing::ok(extract(write_zip(
       {{.name = "photo.png", .data = png}, {.name = "broken.png", .data = png.substr(0, 40)}})));
   ASSERT_EQ(got.size(), 2u);
   const std::string id = got[0]["id"];
-  if (!got[0]["thumbnail_path"].is_null()) {
-    EXPECT_EQ(got[0]["thumbnail_path"], project_dir() + "/images/" + id + ".png");
-    EXPECT_TRUE(testing::exists(project_dir() + "/images/" + id + ".png"));
-  }
+  EXPECT_EQ(got[0]["thumbnail_path"], project_dir() + "/images/" + id + ".png");
+  EXPECT_TRUE(testing::exists(project_dir() + "/images/" + id + ".png"));
   EXPECT_EQ(got[1]["category"], "LASER_RASTER");
   EXPECT_TRUE(got[1]["thumbnail_path"].is_null());
 }
 
 TEST_F(ZipImport, SymbolicLinkEntriesBecomeRegularFiles) {
   const uint32_t link_mode = 0120777u << 16;
-  const json got = testing::ok(extract(write_zip({{.name = "link.stl", .data = "../../../../etc/passwd",
+  const json got = testing::ok(extract(write_zip({{.name = "link.stl",
+                                                   .data = "../../../../etc/passwd",
                                                    .external_attributes = link_mode,
                                                    .version_made_by = 3 << 8}})));
   ASSERT_EQ(got.size(), 1u);
@@ -234,9 +240,10 @@ TEST_F(ZipImport, EncryptedThirdEntryStopsAfterTheFirstTwo) {
 
 TEST_F(ZipImport, ChecksumMismatchKeepsThePartialFile) {
   const std::string body(300000, 'b');
-  const std::string got = testing::err(extract(write_zip({{.name = "a.stl", .data = "first"},
-                                                          {.name = "b.stl", .data = body, .method = 8, .crc = 7},
-                                                          {.name = "c.stl", .data = "never"}})));
+  const std::string got =
+      testing::err(extract(write_zip({{.name = "a.stl", .data = "first"},
+                                      {.name = "b.stl", .data = body, .method = 8, .crc = 7},
+                                      {.name = "c.stl", .data = "never"}})));
   EXPECT_EQ(got, "Invalid checksum");
   EXPECT_EQ(testing::read_file(files() + "/b.stl"), body);
   EXPECT_FALSE(testing::exists(files() + "/c.stl"));
@@ -251,16 +258,19 @@ TEST_F(ZipImport, FailuresAnswerTheirTexts) {
   EXPECT_TRUE(testing::err(extract(not_zip)).starts_with("invalid Zip archive: "));
   EXPECT_EQ(tree(project_dir()), (std::set<std::string>{"documentation/", "files/", "images/"}));
 
-  EXPECT_EQ(testing::err(extract(home_.path() + "/missing.zip")), "No such file or directory (os error 2)");
+  EXPECT_EQ(testing::err(extract(home_.path() + "/missing.zip")),
+            "No such file or directory (os error 2)");
   EXPECT_EQ(testing::err(extract(write_zip({{.name = "a.stl", .data = "x"}}), "no-such-project")),
             "Query returned no rows");
   EXPECT_FALSE(testing::exists(home_.vault() + "/projects/no-such-project"));
 
   // A file where a folder is needed, and a folder where a file is.
-  EXPECT_EQ(testing::err(extract(write_zip({{.name = "f.txt", .data = "x"}, {.name = "f.txt/a.stl", .data = "y"}}))),
+  EXPECT_EQ(testing::err(extract(
+                write_zip({{.name = "f.txt", .data = "x"}, {.name = "f.txt/a.stl", .data = "y"}}))),
             "File exists (os error 17)");
-  EXPECT_EQ(testing::err(extract(write_zip({{.name = "d/", .data = ""}, {.name = "d", .data = "y"}}))),
-            "Is a directory (os error 21)");
+  EXPECT_EQ(
+      testing::err(extract(write_zip({{.name = "d/", .data = ""}, {.name = "d", .data = "y"}}))),
+      "Is a directory (os error 21)");
 }
 
 }  // namespace

@@ -151,7 +151,8 @@ struct Extraction {
 };
 
 // Records the extracted file at `path` as a model linked to the project.
-Result<Model> record_model(const Extraction& x, const std::string& path, const std::string& extension) {
+Result<Model> record_model(const Extraction& x, const std::string& path,
+                           const std::string& extension) {
   Model m;
   m.id = new_id();
   m.metadata = file_size_metadata(path);

@@ -37,7 +37,7 @@ uint64_t u64(const uint8_t* p) { return uint64_t{u32(p)} | uint64_t{u32(p + 4)} 
 struct DirectoryLocation {
   uint64_t offset = 0;  // as recorded, before adding the base
   uint64_t size = 0;
-  uint64_t end = 0;     // file offset of the record that follows it
+  uint64_t end = 0;  // file offset of the record that follows it
   std::string comment;
 };
 
@@ -74,7 +74,8 @@ Result<void> parse_extra(const uint8_t* p, size_t len, uint32_t raw_uncompressed
     const uint16_t size = u16(p + at + 2);
     if (size > len - at - 4) return invalid("corrupt extra field");
     if (id == 0x0001) {
-      if (auto ok = apply_zip64_extra(p + at + 4, size, raw_uncompressed, raw_compressed, raw_offset, e);
+      if (auto ok =
+              apply_zip64_extra(p + at + 4, size, raw_uncompressed, raw_compressed, raw_offset, e);
           !ok) {
         return ok;
       }
@@ -100,7 +101,8 @@ Result<std::vector<EntryInfo>> parse_directory(std::span<const uint8_t> cd) {
     e.flags = u16(h + 8);
     e.method = u16(h + 10);
     e.crc32 = u32(h + 16);
-    const uint32_t raw_compressed = u32(h + 20), raw_uncompressed = u32(h + 24), raw_offset = u32(h + 42);
+    const uint32_t raw_compressed = u32(h + 20), raw_uncompressed = u32(h + 24),
+                   raw_offset = u32(h + 42);
     e.compressed_size = raw_compressed;
     e.uncompressed_size = raw_uncompressed;
     e.local_header_offset = raw_offset;
@@ -109,7 +111,8 @@ Result<std::vector<EntryInfo>> parse_directory(std::span<const uint8_t> cd) {
     e.raw_name.assign(reinterpret_cast<const char*>(name), name_len);
     e.name = decode_entry_name(e.raw_name, e.flags);
     e.is_dir = !e.raw_name.empty() && (e.raw_name.back() == '/' || e.raw_name.back() == '\\');
-    if (auto ok = parse_extra(name + name_len, extra_len, raw_uncompressed, raw_compressed, raw_offset, e);
+    if (auto ok = parse_extra(name + name_len, extra_len, raw_uncompressed, raw_compressed,
+                              raw_offset, e);
         !ok) {
       return std::unexpected(ok.error());
     }
@@ -125,7 +128,8 @@ Result<std::vector<EntryInfo>> parse_directory(std::span<const uint8_t> cd) {
 Result<std::optional<DirectoryLocation>> read_zip64_end(const File& file, uint64_t end_at) {
   if (end_at < kZip64LocatorSize + kZip64EndSize) return std::optional<DirectoryLocation>();
   uint8_t locator[kZip64LocatorSize];
-  if (auto ok = file.read_at(end_at - kZip64LocatorSize, locator); !ok) return std::unexpected(ok.error());
+  if (auto ok = file.read_at(end_at - kZip64LocatorSize, locator); !ok)
+    return std::unexpected(ok.error());
   if (u32(locator) != kZip64LocatorSignature) return std::optional<DirectoryLocation>();
   // The record normally sits right before the locator; its recorded offset
   // differs from that position by the bytes in front of the archive.
@@ -152,9 +156,11 @@ Result<std::optional<DirectoryLocation>> read_zip64_end(const File& file, uint64
 // Reads the directory described by the end record at `end_at` (whose bytes
 // are `end`, with `available` bytes after it in the file).
 Result<std::pair<DirectoryLocation, uint64_t>> locate_directory(const File& file, uint64_t end_at,
-                                                                const uint8_t* end, size_t available) {
+                                                                const uint8_t* end,
+                                                                size_t available) {
   const size_t comment_len = u16(end + 20);
-  if (comment_len > available - kEndSize) return invalid("end of central directory comment out of range");
+  if (comment_len > available - kEndSize)
+    return invalid("end of central directory comment out of range");
   DirectoryLocation loc;
   loc.comment.assign(reinterpret_cast<const char*>(end + kEndSize), comment_len);
   auto zip64 = read_zip64_end(file, end_at);
@@ -172,7 +178,8 @@ Result<std::pair<DirectoryLocation, uint64_t>> locate_directory(const File& file
   }
   // Bytes in front of the archive (a self-extractor stub) shift every
   // recorded offset; the directory ends where the end records begin.
-  if (loc.size > loc.end || loc.offset > loc.end - loc.size) return invalid("bad offset for central directory");
+  if (loc.size > loc.end || loc.offset > loc.end - loc.size)
+    return invalid("bad offset for central directory");
   const uint64_t base = loc.end - loc.size - loc.offset;
   return std::pair(std::move(loc), base);
 }
@@ -189,7 +196,8 @@ class DirectoryReader {
     auto file_size = file.size();
     if (!file_size) return std::unexpected(file_size.error());
     if (*file_size < kEndSize) return invalid("could not find central directory end");
-    const size_t tail_len = static_cast<size_t>(std::min<uint64_t>(*file_size, kEndSize + kMaxCommentSize));
+    const size_t tail_len =
+        static_cast<size_t>(std::min<uint64_t>(*file_size, kEndSize + kMaxCommentSize));
     const uint64_t tail_at = *file_size - tail_len;
     std::vector<uint8_t> tail(tail_len);
     if (auto ok = file.read_at(tail_at, tail); !ok) return std::unexpected(ok.error());
@@ -199,7 +207,8 @@ class DirectoryReader {
     std::optional<std::string> first_error;
     for (size_t pos = tail_len - kEndSize + 1; pos-- > 0;) {
       if (u32(tail.data() + pos) != kEndSignature) continue;
-      auto archive = read_at_end(file, *file_size, tail_at + pos, tail.data() + pos, tail_len - pos);
+      auto archive =
+          read_at_end(file, *file_size, tail_at + pos, tail.data() + pos, tail_len - pos);
       if (archive) return archive;
       if (!first_error) first_error = archive.error();
     }
@@ -208,8 +217,8 @@ class DirectoryReader {
   }
 
  private:
-  static Result<Archive> read_at_end(File& file, uint64_t file_size, uint64_t end_at, const uint8_t* end,
-                                     size_t available) {
+  static Result<Archive> read_at_end(File& file, uint64_t file_size, uint64_t end_at,
+                                     const uint8_t* end, size_t available) {
     auto located = locate_directory(file, end_at, end, available);
     if (!located) return std::unexpected(located.error());
     auto& [loc, base] = *located;
@@ -245,7 +254,8 @@ Result<EntryStream> Archive::open_entry(size_t index) const {
   uint8_t local[kLocalHeaderSize];
   if (auto ok = file_->read_at(local_at, local); !ok) return std::unexpected(ok.error());
   if (u32(local) != kLocalSignature) return invalid("bad local file header signature");
-  if (u16(local + 8) != e.method) return invalid("local file header disagrees with central directory");
+  if (u16(local + 8) != e.method)
+    return invalid("local file header disagrees with central directory");
   const uint64_t data_at = local_at + kLocalHeaderSize + u16(local + 26) + u16(local + 28);
   if (data_at > file_size_ || file_size_ - data_at < e.compressed_size) {
     return invalid("entry data out of range");
@@ -253,7 +263,8 @@ Result<EntryStream> Archive::open_entry(size_t index) const {
 
   // A stored entry holds its contents as they are: no more than the
   // recorded size is taken, so extra bytes show up as a checksum mismatch.
-  const uint64_t length = e.method == kStored ? std::min(e.compressed_size, e.uncompressed_size) : e.compressed_size;
+  const uint64_t length =
+      e.method == kStored ? std::min(e.compressed_size, e.uncompressed_size) : e.compressed_size;
   EntryStream stream(&e, std::make_unique<RangeReader>(file_.get(), data_at, length, pool_.get()));
   DecoderParams params{e.method, e.flags, e.uncompressed_size};
   auto decoder = make_decoder(params, stream.source_.get());
@@ -276,7 +287,8 @@ Result<size_t> EntryStream::read(std::span<uint8_t> out) {
   }
   finished_ = true;
   if (crc_ != info_->crc32) return std::unexpected(std::string(kInvalidChecksum));
-  if (produced_ != info_->uncompressed_size) return invalid("entry size does not match the central directory");
+  if (produced_ != info_->uncompressed_size)
+    return invalid("entry size does not match the central directory");
   return size_t{0};
 }
 

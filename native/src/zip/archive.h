@@ -88,7 +88,10 @@ class Archive {
 
  private:
   Archive(std::unique_ptr<File> file, uint64_t file_size, uint64_t base)
-      : file_(std::move(file)), pool_(std::make_unique<BufferPool>()), file_size_(file_size), base_(base) {}
+      : file_(std::move(file)),
+        pool_(std::make_unique<BufferPool>()),
+        file_size_(file_size),
+        base_(base) {}
 
   std::unique_ptr<File> file_;
   std::unique_ptr<BufferPool> pool_;

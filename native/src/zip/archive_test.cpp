@@ -37,7 +37,8 @@ Result<std::string> read_all(const Archive& archive, size_t i) {
 
 std::string text_of(size_t n) {
   std::string s;
-  for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i * 7919 % 1000) + " of the model\n";
+  for (size_t i = 0; s.size() < n; ++i)
+    s += "line " + std::to_string(i * 7919 % 1000) + " of the model\n";
   s.resize(n);
   return s;
 }
@@ -66,11 +67,16 @@ TEST(Archive, FailuresGiveTheirTexts) {
     std::string want;
   };
   const Case cases[] = {
-      {"encrypted", {.name = "e.stl", .data = "x", .flags = 1}, "unsupported Zip archive: Password required to decrypt file"},
-      {"unknown method", {.name = "p.stl", .data = "x", .method = 98},
+      {"encrypted",
+       {.name = "e.stl", .data = "x", .flags = 1},
+       "unsupported Zip archive: Password required to decrypt file"},
+      {"unknown method",
+       {.name = "p.stl", .data = "x", .method = 98},
        "unsupported Zip archive: Compression method not supported"},
       {"wrong CRC", {.name = "c.stl", .data = "contents", .crc = 1234}, "Invalid checksum"},
-      {"wrong CRC, deflated", {.name = "c.stl", .data = text_of(5000), .method = 8, .crc = 1}, "Invalid checksum"},
+      {"wrong CRC, deflated",
+       {.name = "c.stl", .data = text_of(5000), .method = 8, .crc = 1},
+       "Invalid checksum"},
       {"local header disagrees",
        {.name = "l.stl", .data = "x", .local_method = 8},
        "invalid Zip archive: local file header disagrees with central directory"},
@@ -117,10 +123,8 @@ TEST(Archive, Zip64ExtraFieldsAndLeadingBytes) {
 TEST(Archive, RefusesWhatIsNotAnArchive) {
   const std::string good = build_zip({{.name = "a.stl", .data = "solid"}});
   const std::string cases[] = {
-      "",
-      "not a zip file at all, just text",
-      good.substr(0, good.size() - 5),  // end record cut
-      good.substr(20),                  // directory offset now points past the data
+      "", "not a zip file at all, just text", good.substr(0, good.size() - 5),  // end record cut
+      good.substr(20),  // directory offset now points past the data
   };
   for (const auto& bytes : cases) {
     auto archive = open_bytes(bytes);

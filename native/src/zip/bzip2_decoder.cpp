@@ -13,13 +13,16 @@ namespace {
 
 class Bzip2Decoder final : public Decoder {
  public:
-  explicit Bzip2Decoder(RangeReader* source) : source_(source) { std::memset(&stream_, 0, sizeof stream_); }
+  explicit Bzip2Decoder(RangeReader* source) : source_(source) {
+    std::memset(&stream_, 0, sizeof stream_);
+  }
   ~Bzip2Decoder() override {
     if (initialised_) BZ2_bzDecompressEnd(&stream_);
   }
 
   Result<void> init() {
-    if (BZ2_bzDecompressInit(&stream_, 0, 0) != BZ_OK) return unsupported("bzip2 decoder could not start");
+    if (BZ2_bzDecompressInit(&stream_, 0, 0) != BZ_OK)
+      return unsupported("bzip2 decoder could not start");
     initialised_ = true;
     return {};
   }
@@ -41,8 +44,10 @@ class Bzip2Decoder final : public Decoder {
       stream_.avail_out = static_cast<unsigned>(out.size() > UINT_MAX ? UINT_MAX : out.size());
       const unsigned before = stream_.avail_out;
       const int rc = BZ2_bzDecompress(&stream_);
-      if (rc == BZ_STREAM_END) ended_ = true;
-      else if (rc != BZ_OK) return corrupt_data();
+      if (rc == BZ_STREAM_END)
+        ended_ = true;
+      else if (rc != BZ_OK)
+        return corrupt_data();
       const size_t produced = before - stream_.avail_out;
       if (produced > 0) return produced;
       if (!ended_ && stream_.avail_in == 0 && source_done_) return truncated_data();

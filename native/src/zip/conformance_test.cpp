@@ -27,8 +27,8 @@ json load_expected() {
 bool starts_with(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool is_reader_error(const std::string& text) {
-  return starts_with(text, "invalid Zip archive: ") || starts_with(text, "unsupported Zip archive: ") ||
-         starts_with(text, "i/o error: ");
+  return starts_with(text, "invalid Zip archive: ") ||
+         starts_with(text, "unsupported Zip archive: ") || starts_with(text, "i/o error: ");
 }
 
 // Reads an entry to its end; returns the error text or the contents' CRC-32
@@ -78,7 +78,8 @@ TEST_P(Conformance, MatchesExpectations) {
     EXPECT_TRUE(is_reader_error(archive.error())) << archive.error();
     return;
   }
-  if (GetParam() == "zip-rs/invalid_cde_number_of_files_allocation_smaller_offset.zip" && !archive) {
+  if (GetParam() == "zip-rs/invalid_cde_number_of_files_allocation_smaller_offset.zip" &&
+      !archive) {
     EXPECT_TRUE(is_reader_error(archive.error())) << archive.error();
     return;  // the corpus accepts either an error or an empty archive
   }

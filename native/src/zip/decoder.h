@@ -51,7 +51,8 @@ std::unique_ptr<Decoder> make_stored_decoder(RangeReader* source);
 Result<std::unique_ptr<Decoder>> make_inflate_decoder(RangeReader* source);
 std::unique_ptr<Decoder> make_deflate64_decoder(RangeReader* source);
 Result<std::unique_ptr<Decoder>> make_bzip2_decoder(RangeReader* source);
-Result<std::unique_ptr<Decoder>> make_lzma_decoder(RangeReader* source, const DecoderParams& params);
+Result<std::unique_ptr<Decoder>> make_lzma_decoder(RangeReader* source,
+                                                   const DecoderParams& params);
 Result<std::unique_ptr<Decoder>> make_xz_decoder(RangeReader* source);
 Result<std::unique_ptr<Decoder>> make_zstd_decoder(RangeReader* source);
 

@@ -132,10 +132,11 @@ TEST(Methods, ReadsZstandardFrames) {
   f1.resize(ZSTD_compress(f1.data(), f1.size(), half.data(), half.size(), 1));
   f2.resize(ZSTD_compress(f2.data(), f2.size(), rest.data(), rest.size(), 1));
   TempDir dir;
-  write(dir.path() + "/z.zip", testing::build_zip({{.name = "one", .data = data, .method = 93, .raw = one},
-                                                   {.name = "two", .data = data, .method = 93, .raw = f1 + f2},
-                                                   {.name = "cut", .data = data, .method = 93,
-                                                    .raw = one.substr(0, one.size() - 9)}}));
+  write(dir.path() + "/z.zip",
+        testing::build_zip(
+            {{.name = "one", .data = data, .method = 93, .raw = one},
+             {.name = "two", .data = data, .method = 93, .raw = f1 + f2},
+             {.name = "cut", .data = data, .method = 93, .raw = one.substr(0, one.size() - 9)}}));
   auto archive = Archive::open_path(dir.path() + "/z.zip");
   ASSERT_TRUE(archive) << archive.error();
   EXPECT_EQ(read_entry(*archive, 0), data);

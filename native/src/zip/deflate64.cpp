@@ -18,17 +18,18 @@ constexpr size_t kHistory = 65536;
 constexpr size_t kWindowSize = size_t{1} << 17;
 constexpr size_t kWindowMask = kWindowSize - 1;
 
-constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
-                                                  15, 17, 19, 23, 27, 31, 35, 43, 51,  59,
+constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                  15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                                   67, 83, 99, 115, 131, 163, 195, 227, 3};
 constexpr std::array<uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
 constexpr std::array<uint32_t, 32> kDistBase = {
-    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,
-    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025,  1537,
+    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
+    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
     2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::array<uint8_t, 32> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                                7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
+constexpr std::array<uint8_t, 32> kDistExtra = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3, 4,
+                                                4,  5,  5,  6,  6,  7,  7,  8,  8,  9, 9,
+                                                10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
@@ -52,7 +53,8 @@ class HuffmanTable {
       if (left < 0) return false;
     }
     std::array<uint32_t, kMaxBits + 2> next{};
-    for (unsigned len = 1; len <= kMaxBits; ++len) next[len + 1] = (next[len] + per_length[len]) << 1;
+    for (unsigned len = 1; len <= kMaxBits; ++len)
+      next[len + 1] = (next[len] + per_length[len]) << 1;
     std::memset(slots_.get(), 0, kTableSize * sizeof(uint32_t));
     for (size_t s = 0; s < count; ++s) {
       const unsigned len = lengths[s];
@@ -74,7 +76,8 @@ class HuffmanTable {
 
 class Deflate64Decoder final : public Decoder {
  public:
-  explicit Deflate64Decoder(RangeReader* source) : source_(source), window_(new uint8_t[kWindowSize]) {}
+  explicit Deflate64Decoder(RangeReader* source)
+      : source_(source), window_(new uint8_t[kWindowSize]) {}
 
   Result<size_t> read(std::span<uint8_t> out) override {
     if (pending() == 0) {

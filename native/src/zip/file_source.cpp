@@ -77,7 +77,8 @@ RangeReader::~RangeReader() {
 
 Result<std::span<const uint8_t>> RangeReader::next() {
   if (remaining_ == 0) return std::span<const uint8_t>();
-  if (!buffer_) buffer_ = pool_ ? pool_->take() : std::unique_ptr<uint8_t[]>(new uint8_t[kBufferSize]);
+  if (!buffer_)
+    buffer_ = pool_ ? pool_->take() : std::unique_ptr<uint8_t[]>(new uint8_t[kBufferSize]);
   const size_t want = remaining_ < kBufferSize ? static_cast<size_t>(remaining_) : kBufferSize;
   auto n = file_->read_some_at(position_, std::span<uint8_t>(buffer_.get(), want));
   if (!n) return std::unexpected(n.error());

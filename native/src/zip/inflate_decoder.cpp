@@ -19,7 +19,8 @@ class InflateDecoder final : public Decoder {
 
   Result<size_t> read(std::span<uint8_t> out) override {
     while (true) {
-      if (state_->block_state == ISAL_BLOCK_FINISH && state_->tmp_out_valid == state_->tmp_out_processed) {
+      if (state_->block_state == ISAL_BLOCK_FINISH &&
+          state_->tmp_out_valid == state_->tmp_out_processed) {
         return size_t{0};
       }
       if (state_->avail_in == 0 && !source_done_) {

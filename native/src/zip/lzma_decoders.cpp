@@ -92,17 +92,20 @@ Result<void> read_prefix(RangeReader* source, size_t count, std::vector<uint8_t>
 
 }  // namespace
 
-Result<std::unique_ptr<Decoder>> make_lzma_decoder(RangeReader* source, const DecoderParams& params) {
+Result<std::unique_ptr<Decoder>> make_lzma_decoder(RangeReader* source,
+                                                   const DecoderParams& params) {
   std::vector<uint8_t> header;
   std::vector<uint8_t> rest;
   if (auto ok = read_prefix(source, 4, header, rest); !ok) return std::unexpected(ok.error());
   const size_t props_size = header[2] | (header[3] << 8);
   if (props_size != kLzmaPropsSize) return invalid("bad LZMA header");
-  std::vector<uint8_t> props(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(rest.size(), props_size)));
+  std::vector<uint8_t> props(
+      rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(rest.size(), props_size)));
   rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(props.size()));
   if (props.size() < props_size) {
     std::vector<uint8_t> more;
-    if (auto ok = read_prefix(source, props_size - props.size(), more, rest); !ok) return std::unexpected(ok.error());
+    if (auto ok = read_prefix(source, props_size - props.size(), more, rest); !ok)
+      return std::unexpected(ok.error());
     props.insert(props.end(), more.begin(), more.end());
   }
 

@@ -18,13 +18,27 @@ TEST(NameDecoding, DecodesByFlag) {
       {"models/body.stl", 0, "models/body.stl"},
       {"models/body.stl", 0x0800, "models/body.stl"},
       // "Grüße" in code page 437 (no flag).
-      {"Gr\x81\xE1" "e.txt", 0, "Grüße.txt"},
+      {"Gr\x81\xE1"
+       "e.txt",
+       0, "Grüße.txt"},
       // The same name as UTF-8 bytes without the flag reads as CP437.
-      {"Gr\xC3\xBC\xC3\x9F" "e.txt", 0, "Gr├╝├ƒe.txt"},
-      {"Gr\xC3\xBC\xC3\x9F" "e.txt", 0x0800, "Grüße.txt"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e.txt",
+       0, "Gr├╝├ƒe.txt"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e.txt",
+       0x0800, "Grüße.txt"},
       // Invalid UTF-8 under the flag: one U+FFFD per maximal invalid subpart.
-      {"a\xFF" "b", 0x0800, "a\xEF\xBF\xBD" "b"},
-      {"a\xE2\x82" "b", 0x0800, "a\xEF\xBF\xBD" "b"},
+      {"a\xFF"
+       "b",
+       0x0800,
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"a\xE2\x82"
+       "b",
+       0x0800,
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xED\xA0\x80", 0x0800, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xF0\x9F\x98\x80", 0x0800, "\xF0\x9F\x98\x80"},
       {"end\xC3", 0x0800, "end\xEF\xBF\xBD"},

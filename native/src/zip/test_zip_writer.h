@@ -14,13 +14,13 @@ namespace kelvane::zip::testing {
 
 struct TestEntry {
   std::string name;
-  std::string data;  // the plain contents
+  std::string data;     // the plain contents
   uint16_t method = 0;  // 0 stored, 8 deflate (zlib) unless `raw` is given
   std::string raw;      // the compressed bytes as stored, when not empty
   uint16_t flags = 0;
-  std::optional<uint32_t> crc;  // overrides the computed CRC-32
+  std::optional<uint32_t> crc;           // overrides the computed CRC-32
   std::optional<uint16_t> local_method;  // a local header that disagrees
-  bool zip64 = false;  // sizes and offset through the ZIP64 extra field
+  bool zip64 = false;                    // sizes and offset through the ZIP64 extra field
   uint32_t external_attributes = 0;
   uint16_t version_made_by = 20;
 };
@@ -64,7 +64,9 @@ inline std::string build_zip(const std::vector<TestEntry>& entries, const std::s
   std::string out = prefix;
   std::string central;
   for (const auto& e : entries) {
-    const std::string packed = !e.raw.empty() ? e.raw : e.method == 8 ? raw_deflate(e.data) : e.data;
+    const std::string packed = !e.raw.empty()  ? e.raw
+                               : e.method == 8 ? raw_deflate(e.data)
+                                               : e.data;
     const uint32_t crc = e.crc ? *e.crc : crc_of(e.data);
     const uint64_t offset = out.size() - prefix.size();
     std::string extra;
