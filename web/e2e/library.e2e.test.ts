@@ -408,7 +408,7 @@ describe('the library page with 10,000 models', () => {
     rmSync(home, { recursive: true, force: true });
   });
 
-  it('renders only the visible tiles and keeps typing fluid', async () => {
+  it('keeps only the visible tiles in the document and records load and typing figures', async () => {
     const driverMs = driverGetModelsMs(home);
     // The bare command, timed in the page: native query, transfer and parse.
     const answer = await app.run<{ ms: number; n: number }>(`async () => {
