@@ -42,6 +42,7 @@ export interface StartOptions {
 
 export interface App {
   driver: WebDriver;
+  driverPid: number; // WebKitWebDriver; the app is its child process
   home: string;
   vault: string;
   // Calls window.__KELVANE__.invoke in the page; resolves with {ok} or {err}.
@@ -121,6 +122,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       args: ['--automation', ...(options.args ?? [])],
     });
     driver = await new Builder().usingServer(url).withCapabilities(caps).build();
+    await driver.manage().setTimeouts({ script: 300_000 });
     await driver.wait(
       async () =>
         (await driver.executeScript<boolean>(
@@ -146,6 +148,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
 
   return {
     driver,
+    driverPid: proc.pid ?? 0,
     home,
     vault,
     call,

@@ -11,6 +11,14 @@ namespace kelvane::shell {
 namespace {
 
 constexpr std::size_t kMaxClosedRange = 32u << 20;  // bytes read for a bounded Range
+constexpr gsize kFileBuffer = 1u << 20;              // read size for streamed files
+
+// WebKit pulls a scheme's stream in small asynchronous reads; a plain file
+// stream would cost a worker-thread hop for each. A large buffer answers most
+// of them from memory.
+GInputStream* buffered(GFileInputStream* in) {
+  return g_buffered_input_stream_new_sized(G_INPUT_STREAM(in), kFileBuffer);
+}
 
 std::string content_range(std::uint64_t first, std::uint64_t last, std::uint64_t size) {
   return "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
@@ -254,7 +262,9 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
     return;
   }
   if (kind == RangeResult::kWhole) {
-    finish_stream(request, 200, G_INPUT_STREAM(in), static_cast<std::int64_t>(size), type, h);
+    GInputStream* stream = buffered(in);
+    finish_stream(request, 200, stream, static_cast<std::int64_t>(size), type, h);
+    g_object_unref(stream);
     g_object_unref(in);
     return;
   }
@@ -271,8 +281,10 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
     // The rest of the file: stream it straight from the seek position.
     soup_message_headers_replace(
         h, "Content-Range", content_range(range.first, range.last, size).c_str());
-    finish_stream(request, 206, G_INPUT_STREAM(in),
-                  static_cast<std::int64_t>(range.last - range.first + 1), type, h);
+    GInputStream* stream = buffered(in);
+    finish_stream(request, 206, stream, static_cast<std::int64_t>(range.last - range.first + 1),
+                  type, h);
+    g_object_unref(stream);
     g_object_unref(in);
     return;
   }
