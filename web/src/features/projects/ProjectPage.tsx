@@ -1,6 +1,257 @@
-// One project's page; the project id comes from the route.
-// (Placeholder: an empty page area until the page lands.)
+// One project's page at "/projects/:id": its name and file count, its notes
+// saved automatically a second after the last change, and its models as
+// cards with the detail panel beside them. Files are uploaded into the
+// project through the import wizard. A failed load leads back to the list.
+
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useNavigate, useParams } from 'react-router';
+import { ArrowLeft, FolderOpen, Upload } from 'lucide-react';
+import type { Model, Project } from '@/lib/native/types';
+import {
+  deleteModel,
+  findViewer,
+  getProject,
+  getProjectModels,
+  getProjectNotes,
+  openInExplorer,
+  openInViewer,
+  openProjectFolder,
+  setProjectNotes,
+} from '@/lib/native/commands';
+import { Button } from '@/components/Button';
+import { EmptyState } from '@/components/EmptyState';
+import { ModelCard } from '@/components/model-card/ModelCard';
+import { ModelDetailPanel } from '@/components/model-detail/ModelDetailPanel';
+import { ImportWizard } from '@/components/import-wizard/ImportWizard';
+import { NotesCard } from './NotesCard';
+import { NotesSaver } from './notesSaver';
+import {
+  deleteModelPrompt,
+  fileCountText,
+  offersViewer,
+  viewerFound,
+  withImported,
+  withThumbnail,
+  withoutModel,
+} from './projectModels';
 
 export function ProjectPage() {
-  return <div className="flex-1 min-h-0" />;
+  const navigate = useNavigate();
+  const params = useParams();
+  const projectId = params.id ?? '';
+  const [project, setProject] = useState<Project | null>(null);
+  const [models, setModels] = useState<Model[]>([]);
+  const [selected, setSelected] = useState<Model | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [uploading, setUploading] = useState(false);
+  const [viewerAvailable, setViewerAvailable] = useState(false);
+  const [storedNotes, setStoredNotes] = useState('');
+  const [notesText, setNotesText] = useState('');
+  const [saving, setSaving] = useState(false);
+  const [notesOpen, setNotesOpen] = useState(false);
+
+  // The project shown now; a save that ends after the page moved on to
+  // another project does not touch this one's stored notes.
+  const shownIdRef = useRef(projectId);
+  shownIdRef.current = projectId;
+
+  // One saver for the page's life. It is not stopped when the page is left:
+  // a scheduled save is still sent when its second is up.
+  const saverRef = useRef<NotesSaver | null>(null);
+  if (saverRef.current === null) {
+    saverRef.current = new NotesSaver({
+      save: setProjectNotes,
+      onSavingChange: setSaving,
+      onSaved: (id, text) => {
+        if (id === shownIdRef.current) setStoredNotes(text);
+      },
+      onError: (error) => console.error(error),
+    });
+  }
+
+  useEffect(() => {
+    findViewer().then(
+      (answer) => setViewerAvailable(viewerFound(answer)),
+      () => setViewerAvailable(false),
+    );
+  }, []);
+
+  useEffect(() => {
+    let live = true;
+    setLoading(true);
+    Promise.all([getProject(projectId), getProjectModels(projectId), getProjectNotes(projectId)])
+      .then(
+        ([answeredProject, answeredModels, notes]) => {
+          if (!live) return;
+          setProject(answeredProject);
+          setModels(answeredModels);
+          setSelected(null);
+          setStoredNotes(notes);
+          setNotesText(notes);
+          setNotesOpen(notes !== '');
+        },
+        (error: unknown) => {
+          if (!live) return;
+          console.error(error);
+          navigate('/projects');
+        },
+      )
+      .finally(() => {
+        if (live) setLoading(false);
+      });
+    return () => {
+      live = false;
+    };
+  }, [projectId, navigate]);
+
+  const onNotesChange = useCallback(
+    (text: string) => {
+      setNotesText(text);
+      saverRef.current?.change(projectId, text);
+    },
+    [projectId],
+  );
+
+  const onCardClick = useCallback((model: Model) => {
+    setSelected((s) => (s !== null && s.id === model.id ? null : model));
+  }, []);
+
+  const onDelete = useCallback(async (model: Model) => {
+    if (!window.confirm(deleteModelPrompt(model.name))) return;
+    try {
+      await deleteModel(model.id);
+      setModels((list) => withoutModel(list, model.id));
+      setSelected((s) => (s !== null && s.id === model.id ? null : s));
+    } catch (error) {
+      console.error(error);
+    }
+  }, []);
+
+  const onOpen = useCallback((model: Model) => {
+    openInExplorer(model.file_path).catch((error: unknown) => console.error(error));
+  }, []);
+
+  const onOpenInViewer = useCallback((model: Model) => {
+    openInViewer(model.file_path).catch((error: unknown) => console.error('Open in viewer failed:', error));
+  }, []);
+
+  const onThumbnailUpdate = useCallback((modelId: string, path: string) => {
+    setModels((list) => withThumbnail(list, modelId, path));
+    setSelected((s) => (s !== null && s.id === modelId ? { ...s, thumbnail_path: path } : s));
+  }, []);
+
+  const onImported = useCallback((imported: Model[]) => {
+    setModels((list) => withImported(list, imported));
+    setUploading(false);
+  }, []);
+
+  const onOpenFolder = () => {
+    openProjectFolder(projectId).catch((error: unknown) => console.error(error));
+  };
+
+  if (loading || project === null) {
+    return (
+      <div data-testid="project-loading" className="flex min-h-0 flex-1 items-center justify-center">
+        <div className="h-8 w-8 animate-spin rounded-full border-2 border-terracotta-300 border-t-transparent" />
+      </div>
+    );
+  }
+
+  const uploadButton = (
+    <Button variant="primary" onClick={() => setUploading(true)}>
+      <Upload size={14} />
+      Upload Files
+    </Button>
+  );
+
+  return (
+    <div data-testid="project-page" className="flex min-h-0 flex-1 overflow-hidden">
+      <div className="min-w-0 flex-1 animate-fade-in overflow-y-auto">
+        <div className="sticky top-0 z-10 border-b border-cream-200 bg-white/60 px-6 py-4 backdrop-blur-[4px] dark:border-[#374151] dark:bg-[#1f2937]/60">
+          <div className="flex items-center gap-3">
+            <button
+              type="button"
+              aria-label="Back to projects"
+              onClick={() => navigate('/projects')}
+              className="rounded-2xl p-2 text-[#9ca3af] hover:bg-cream-200 hover:text-[#4b5563] dark:hover:bg-[#374151]"
+            >
+              <ArrowLeft size={18} />
+            </button>
+            <div className="min-w-0 flex-1">
+              <h1 data-testid="project-title" className="page-title truncate">
+                {project.name}
+              </h1>
+              <p data-testid="project-file-count" className="text-sm text-[#9ca3af]">
+                {fileCountText(models.length)}
+              </p>
+            </div>
+            <div className="flex items-center gap-2">
+              {typeof project.folder_path === 'string' && project.folder_path !== '' && (
+                <Button variant="ghost" size="sm" onClick={onOpenFolder}>
+                  <FolderOpen size={14} />
+                  Open Folder
+                </Button>
+              )}
+              {uploadButton}
+            </div>
+          </div>
+        </div>
+
+        <div className="flex flex-col gap-5 p-6">
+          <NotesCard
+            text={notesText}
+            storedNotes={storedNotes}
+            saving={saving}
+            open={notesOpen}
+            onToggle={() => setNotesOpen((open) => !open)}
+            onChange={onNotesChange}
+          />
+
+          {models.length === 0 ? (
+            <EmptyState
+              emoji="📦"
+              title="No files yet"
+              description="Upload 3D files, laser files, images, or ZIP archives — they'll be organized here."
+              action={uploadButton}
+            />
+          ) : (
+            <div
+              data-testid="project-models"
+              className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-4 xl:grid-cols-5"
+            >
+              {models.map((model) => (
+                <ModelCard
+                  key={model.id}
+                  model={model}
+                  selected={selected !== null && selected.id === model.id}
+                  onClick={onCardClick}
+                  onDelete={onDelete}
+                  onOpen={onOpen}
+                  onOpenInViewer={offersViewer(model, viewerAvailable) ? onOpenInViewer : undefined}
+                />
+              ))}
+            </div>
+          )}
+        </div>
+      </div>
+
+      {selected !== null && (
+        <ModelDetailPanel
+          model={selected}
+          onClose={() => setSelected(null)}
+          onDelete={onDelete}
+          onOpen={onOpen}
+          onOpenInViewer={offersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
+          onThumbnailUpdate={onThumbnailUpdate}
+        />
+      )}
+
+      <ImportWizard
+        open={uploading}
+        onClose={() => setUploading(false)}
+        projectId={project.id}
+        onImported={onImported}
+      />
+    </div>
+  );
 }

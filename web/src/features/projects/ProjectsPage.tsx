@@ -1,5 +1,209 @@
-// The list of projects. (Placeholder: an empty page area until the page lands.)
+// The projects list at "/projects": every project as a card, filtered by
+// name in memory, with creation, renaming and deletion. The list is loaded
+// each time the page is entered and then kept in step with the page's own
+// changes without reloading.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Plus, Search } from 'lucide-react';
+import type { Project } from '@/lib/native/types';
+import { deleteProject, getProjects, updateProject } from '@/lib/native/commands';
+import { Button } from '@/components/Button';
+import { EmptyState } from '@/components/EmptyState';
+import { Input } from '@/components/Input';
+import { Modal } from '@/components/Modal';
+import { NewProjectModal } from './NewProjectModal';
+import { ProjectCard } from './ProjectCard';
+import {
+  deleteProjectPrompt,
+  filterProjects,
+  projectCountText,
+  withCreated,
+  withRenamed,
+  withoutProject,
+} from './projectList';
+
+const gridClasses = 'grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3';
 
 export function ProjectsPage() {
-  return <div className="flex-1 min-h-0" />;
+  const [projects, setProjects] = useState<Project[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [search, setSearch] = useState('');
+  const [creating, setCreating] = useState(false);
+  const [renameTarget, setRenameTarget] = useState<Project | null>(null);
+  const [renameText, setRenameText] = useState('');
+  const [renaming, setRenaming] = useState(false);
+
+  useEffect(() => {
+    let live = true;
+    setLoading(true);
+    getProjects()
+      .then(
+        (answer) => {
+          if (live) setProjects(answer);
+        },
+        (error: unknown) => console.error(error),
+      )
+      .finally(() => {
+        if (live) setLoading(false);
+      });
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const shown = useMemo(() => filterProjects(projects, search), [projects, search]);
+
+  const onCreated = useCallback((project: Project) => {
+    setProjects((list) => withCreated(list, project));
+    setCreating(false);
+  }, []);
+
+  const onEdit = useCallback((project: Project) => {
+    setRenameTarget(project);
+    setRenameText(project.name);
+  }, []);
+
+  const onDelete = useCallback(async (project: Project) => {
+    if (!window.confirm(deleteProjectPrompt(project.name))) return;
+    try {
+      await deleteProject(project.id);
+      setProjects((list) => withoutProject(list, project.id));
+    } catch (error) {
+      console.error(error);
+    }
+  }, []);
+
+  const closeRename = useCallback(() => setRenameTarget(null), []);
+
+  const saveRename = async () => {
+    const trimmed = renameText.trim();
+    if (renameTarget === null || trimmed === '' || renaming) return;
+    setRenaming(true);
+    try {
+      const renamed = await updateProject(renameTarget.id, trimmed);
+      setProjects((list) => withRenamed(list, renamed));
+      setRenameTarget(null);
+    } catch (error) {
+      console.error(error);
+    } finally {
+      setRenaming(false);
+    }
+  };
+
+  const newProjectButton = (
+    <Button variant="primary" onClick={() => setCreating(true)}>
+      <Plus size={14} />
+      New Project
+    </Button>
+  );
+
+  return (
+    <div data-testid="projects-page" className="min-h-0 flex-1 animate-fade-in overflow-y-auto p-6">
+      <div className="mb-6 flex items-center justify-between">
+        <div>
+          <h1 className="page-title">Projects</h1>
+          <p data-testid="projects-count" className="text-sm text-[#9ca3af]">
+            {projectCountText(projects.length)}
+          </p>
+        </div>
+        {newProjectButton}
+      </div>
+
+      {projects.length > 0 && (
+        <div className="relative mb-4 max-w-xs">
+          <Search
+            size={14}
+            className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-[#9ca3af]"
+          />
+          <input
+            type="text"
+            data-testid="projects-search"
+            className="input-field pl-8 text-sm"
+            placeholder="Search projects…"
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+          />
+        </div>
+      )}
+
+      {loading ? (
+        <div data-testid="projects-loading" className={gridClasses}>
+          {Array.from({ length: 4 }, (_, i) => (
+            <div key={i} className="h-20 animate-pulse rounded-panel border border-cream-200 bg-white" />
+          ))}
+        </div>
+      ) : projects.length === 0 ? (
+        <EmptyState
+          emoji="📁"
+          title="No projects yet"
+          description="Create a project to organize your models."
+          action={newProjectButton}
+        />
+      ) : shown.length === 0 ? (
+        <EmptyState emoji="🔍" title="No projects found" description="Try a different search." />
+      ) : (
+        <div data-testid="projects-grid" className={gridClasses}>
+          {shown.map((project) => (
+            <ProjectCard key={project.id} project={project} onEdit={onEdit} onDelete={onDelete} />
+          ))}
+        </div>
+      )}
+
+      <NewProjectModal open={creating} onClose={() => setCreating(false)} onCreated={onCreated} />
+
+      <RenameDialog
+        target={renameTarget}
+        text={renameText}
+        saving={renaming}
+        onChange={setRenameText}
+        onSave={() => void saveRename()}
+        onClose={closeRename}
+      />
+    </div>
+  );
+}
+
+interface RenameDialogProps {
+  target: Project | null;
+  text: string;
+  saving: boolean;
+  onChange: (text: string) => void;
+  onSave: () => void;
+  onClose: () => void;
+}
+
+function RenameDialog({ target, text, saving, onChange, onSave, onClose }: RenameDialogProps) {
+  const inputRef = useRef<HTMLInputElement>(null);
+  const open = target !== null;
+  useEffect(() => {
+    if (open) inputRef.current?.focus();
+  }, [open]);
+
+  return (
+    <Modal
+      open={open}
+      onClose={onClose}
+      title="Rename Project"
+      footer={
+        <>
+          <Button variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button variant="primary" loading={saving} onClick={onSave}>
+            Save
+          </Button>
+        </>
+      }
+    >
+      <Input
+        ref={inputRef}
+        label="Project name"
+        value={text}
+        onChange={(e) => onChange(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') onSave();
+        }}
+      />
+    </Modal>
+  );
 }

@@ -1,0 +1,61 @@
+// The folding card of a project's notes: its head shows whether a save is
+// outstanding ("Saving…") or the stored notes are non-empty ("Saved"); the
+// text area reports every change to the page, which saves automatically.
+
+import { ChevronDown, ChevronUp } from 'lucide-react';
+
+export interface NotesCardProps {
+  text: string;
+  storedNotes: string;
+  saving: boolean;
+  open: boolean;
+  onToggle: () => void;
+  onChange: (text: string) => void;
+}
+
+export function NotesCard({ text, storedNotes, saving, open, onToggle, onChange }: NotesCardProps) {
+  return (
+    <div
+      data-testid="notes-card"
+      className="overflow-hidden rounded-panel border border-cream-200 bg-white dark:border-[#374151] dark:bg-[#1f2937]"
+    >
+      <button
+        type="button"
+        data-testid="notes-toggle"
+        aria-expanded={open}
+        onClick={onToggle}
+        className="flex w-full items-center justify-between px-4 py-3 text-sm font-medium text-[#374151] hover:bg-cream-50 dark:text-[#e5e7eb] dark:hover:bg-[#2b3544]"
+      >
+        <span className="flex items-center gap-2">
+          📝 Project Notes
+          {saving ? (
+            <span data-testid="notes-status" className="text-xs font-normal text-[#9ca3af]">
+              Saving…
+            </span>
+          ) : storedNotes !== '' ? (
+            <span data-testid="notes-status" className="text-xs font-normal text-sage-500">
+              Saved
+            </span>
+          ) : null}
+        </span>
+        {open ? (
+          <ChevronUp size={16} className="text-[#9ca3af]" />
+        ) : (
+          <ChevronDown size={16} className="text-[#9ca3af]" />
+        )}
+      </button>
+      {open && (
+        <div className="px-4 pb-4">
+          <textarea
+            data-testid="notes-text"
+            rows={5}
+            value={text}
+            onChange={(e) => onChange(e.target.value)}
+            placeholder="Add notes, links, print settings, material info…"
+            className="w-full resize-y rounded-2xl border border-cream-200 bg-cream-50 px-3 py-2.5 text-sm text-[#374151] outline-none placeholder:text-[#9ca3af] focus:border-terracotta-300 dark:border-[#374151] dark:bg-[#111827] dark:text-[#e5e7eb] dark:focus:border-terracotta-600"
+          />
+        </div>
+      )}
+    </div>
+  );
+}
