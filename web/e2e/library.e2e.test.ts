@@ -107,19 +107,26 @@ const pageUrl = 'kelvane://localhost/models';
 
 async function openLibrary(app: App): Promise<void> {
   await app.driver.get(pageUrl);
-  await app.driver.wait(until.elementLocated(By.css('[data-testid="library-count"]')), 20_000);
+  await waitFor(app, '[data-testid="library-count"]', true, 20_000);
   await waitLoaded(app);
 }
 
+// Counts the elements matching `selector` in the page. Polling through a
+// script avoids stale handles while React replaces the elements.
+async function countOf(app: App, selector: string): Promise<number> {
+  return app.run<number>('(selector) => document.querySelectorAll(selector).length', selector);
+}
+
+async function waitFor(app: App, selector: string, present: boolean, ms = 10_000): Promise<void> {
+  await app.driver.wait(async () => (await countOf(app, selector)) > 0 === present, ms, `waiting for ${selector}`);
+}
+
 async function waitLoaded(app: App): Promise<void> {
-  await app.driver.wait(
-    async () => (await app.driver.findElements(By.css('[data-testid="library-loading"]'))).length === 0,
-    20_000,
-  );
+  await waitFor(app, '[data-testid="library-loading"]', false, 20_000);
 }
 
 async function countText(app: App): Promise<string> {
-  return app.driver.findElement(By.css('[data-testid="library-count"]')).getText();
+  return app.run<string>(`() => document.querySelector('[data-testid="library-count"]')?.textContent ?? ''`);
 }
 
 async function waitCount(app: App, text: string): Promise<void> {
@@ -282,7 +289,7 @@ describe('the model library page', () => {
     await tags.sendKeys('PLA,');
     await app.screenshot('library-edit-dialog');
     await dialog.findElement(By.xpath('.//button[normalize-space()="Save"]')).click();
-    await app.driver.wait(async () => (await app.driver.findElements(By.css('[role="dialog"]'))).length === 0, 10_000);
+    await waitFor(app, '[role="dialog"]', false);
 
     await app.driver.wait(async () => (await cardText(app, seeded.gear.id)).includes('Spur Gear'), 5_000);
     const stored = await app.invoke<{ name: string; description: string; maker_category: string }>('get_model', {
@@ -294,7 +301,7 @@ describe('the model library page', () => {
   });
 
   it('delete asks first; declining keeps the card, accepting removes it and closes its panel', async () => {
-    const panels = async () => (await app.driver.findElements(By.css('[data-testid="model-detail-panel"]'))).length;
+    const panels = () => countOf(app, '[data-testid="model-detail-panel"]');
     await (await card(app, seeded.bracket.id)).click();
     await app.driver.wait(async () => (await panels()) === 1, 5_000);
 
@@ -322,7 +329,7 @@ describe('the model library page', () => {
       await openLibrary(app);
       await app.screenshot(`library-grid-${theme}`);
       await app.driver.findElement(By.css('button[aria-label="List view"]')).click();
-      await app.driver.wait(until.elementLocated(By.css('[data-testid="model-row"]')), 5_000);
+      await waitFor(app, '[data-testid="model-row"]', true);
       await app.screenshot(`library-list-${theme}`);
     }
     await app.run(`() => localStorage.setItem('theme', 'light')`);
@@ -440,7 +447,7 @@ describe('the library page with 10,000 models', () => {
     await app.driver.findElement(By.css('button[aria-label="Clear search"]')).click();
     await waitCount(app, '8800 projects · 10000 files');
     await app.driver.findElement(By.css('button[aria-label="List view"]')).click();
-    await app.driver.wait(until.elementLocated(By.css('[data-testid="model-row"]')), 5_000);
+    await waitFor(app, '[data-testid="model-row"]', true);
     const rows = (await cardIds(app)).length;
     expect(rows).toBeLessThan(200);
     const scroll = await app.run<{ ms: number; rows: number }>(`async () => {
