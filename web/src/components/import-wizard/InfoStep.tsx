@@ -1,0 +1,135 @@
+// Step 2 of the wizard: the cover slot, the model name with its counter (not
+// shown when the wizard is bound to a project), the maker category and the tags.
+
+import { useEffect, useState } from 'react';
+import { ImageIcon } from 'lucide-react';
+import { assetUrl } from '@/lib/format/assetUrl';
+import { joinClasses } from '@/lib/format/joinClasses';
+import { makerCategories } from '@/components/model-card/makerCategories';
+import { fileNameOf } from './pendingFiles';
+import { clampName, maxNameLength, maxTags } from './wizardFields';
+import { TagBox } from './TagBox';
+
+export interface InfoStepProps {
+  coverPath: string | null;
+  onPickCover: () => void;
+  showName: boolean;
+  name: string;
+  onNameChange: (name: string) => void;
+  makerCategory: string;
+  onMakerCategoryChange: (value: string) => void;
+  tags: readonly string[];
+  tagText: string;
+  onTagTextChange: (text: string) => void;
+  onTagsChange: (tags: readonly string[]) => void;
+}
+
+function Required() {
+  return <span className="mr-1 text-red-500">*</span>;
+}
+
+export function InfoStep(props: InfoStepProps) {
+  const { coverPath } = props;
+  const [coverFailed, setCoverFailed] = useState(false);
+  useEffect(() => setCoverFailed(false), [coverPath]);
+
+  return (
+    <div className="flex flex-col gap-4">
+      <div>
+        <p className="text-sm font-medium text-(--mw-text)">Model Pictures</p>
+        <p className="mb-2 text-xs text-(--mw-text-faint)">jpg/gif/png. Please use real print photos.</p>
+        <p className="mb-1 text-xs text-(--mw-text-dim)">Web/App cover 4:3</p>
+        <button
+          type="button"
+          data-testid="wizard-cover"
+          onClick={props.onPickCover}
+          className="group relative flex aspect-[4/3] w-56 items-center justify-center overflow-hidden rounded-xl border-2 border-dashed border-(--mw-border-sub) bg-(--mw-elevated) hover:border-(--mw-accent)/60"
+        >
+          {coverPath ? (
+            <>
+              {!coverFailed && (
+                <img
+                  src={assetUrl(coverPath)}
+                  alt=""
+                  onError={() => setCoverFailed(true)}
+                  className="absolute inset-0 h-full w-full object-cover"
+                />
+              )}
+              <span className="absolute inset-0 flex items-center justify-center bg-black/50 px-2 text-xs text-white opacity-0 transition-opacity group-hover:opacity-100">
+                {fileNameOf(coverPath)}
+              </span>
+            </>
+          ) : (
+            <span className="flex flex-col items-center gap-1 text-xs text-(--mw-text-dim)">
+              <ImageIcon size={22} />
+              4:3
+            </span>
+          )}
+        </button>
+      </div>
+
+      <p className="text-sm font-semibold text-(--mw-text)">Model Information</p>
+
+      {props.showName && (
+        <div>
+          <label htmlFor="wizard-model-name" className="mb-1 block text-sm font-medium text-(--mw-text)">
+            <Required />
+            Model Name
+          </label>
+          <div className="relative">
+            <input
+              id="wizard-model-name"
+              value={props.name}
+              onChange={(e) => props.onNameChange(clampName(e.target.value))}
+              placeholder="Enter model name…"
+              className="input-field w-full pr-14"
+            />
+            <span
+              data-testid="wizard-name-counter"
+              className="absolute top-1/2 right-3 -translate-y-1/2 text-xs text-(--mw-text-faint)"
+            >
+              {props.name.length}/{maxNameLength}
+            </span>
+          </div>
+        </div>
+      )}
+
+      <div>
+        <p className="mb-1 text-sm font-medium text-(--mw-text)">
+          <Required />
+          Category
+        </p>
+        <div className="flex flex-wrap gap-1.5">
+          {makerCategories.map((c) => (
+            <button
+              key={c.value}
+              type="button"
+              aria-pressed={props.makerCategory === c.value}
+              onClick={() => props.onMakerCategoryChange(c.value)}
+              className={joinClasses(
+                'rounded-lg px-2.5 py-1 text-xs',
+                props.makerCategory === c.value
+                  ? 'bg-(--mw-accent) text-white'
+                  : 'border border-(--mw-border-sub) bg-(--mw-elevated) text-(--mw-text-faint) hover:border-(--mw-accent)',
+              )}
+            >
+              {c.label}
+            </button>
+          ))}
+        </div>
+      </div>
+
+      <div>
+        <p className="mb-1 text-sm font-medium text-(--mw-text)">
+          Tags ({props.tags.length} / {maxTags})
+        </p>
+        <TagBox
+          tags={props.tags}
+          text={props.tagText}
+          onTextChange={props.onTagTextChange}
+          onTagsChange={props.onTagsChange}
+        />
+      </div>
+    </div>
+  );
+}
