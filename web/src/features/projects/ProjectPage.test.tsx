@@ -1,0 +1,223 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import type { Model } from '@/lib/native/types';
+import { makeModel } from '@/components/model-card/testModels';
+import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
+import { ProjectPage } from './ProjectPage';
+import { makeProject } from './testProjects';
+
+interface Seed {
+  notes?: string;
+  models?: Model[];
+  folderPath?: string | null;
+  viewer?: string | null;
+}
+
+function mountPage(seed: Seed = {}, handlers: Record<string, FakeHandler> = {}) {
+  const project = makeProject({ id: 'p1', name: 'Castle Set', folder_path: seed.folderPath === undefined ? '/vault/projects/p1' : seed.folderPath });
+  const bridge = installFakeBridge({
+    find_viewer: () => seed.viewer ?? null,
+    get_project: () => project,
+    get_project_models: () => seed.models ?? [],
+    get_project_notes: () => seed.notes ?? '',
+    ...handlers,
+  });
+  render(
+    <MemoryRouter initialEntries={['/projects/p1']}>
+      <Routes>
+        <Route path="/projects" element={<p>projects list</p>} />
+        <Route path="/projects/:id" element={<ProjectPage />} />
+      </Routes>
+    </MemoryRouter>,
+  );
+  const sent = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+  return { bridge, sent };
+}
+
+const shown = () => screen.findByTestId('project-page');
+const status = () => screen.queryByTestId('notes-status')?.textContent ?? null;
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('ProjectPage loading', () => {
+  it('loads the three answers with the route id and shows name, file count and folder button', async () => {
+    const { sent } = mountPage({ models: [makeModel({ id: 'a', name: 'Tower', extension: 'txt', category: 'OTHER' })] });
+    await shown();
+    expect(sent('get_project')).toEqual([{ id: 'p1' }]);
+    expect(sent('get_project_models')).toEqual([{ projectId: 'p1' }]);
+    expect(sent('get_project_notes')).toEqual([{ projectId: 'p1' }]);
+    expect(screen.getByTestId('project-title')).toHaveTextContent('Castle Set');
+    expect(screen.getByTestId('project-file-count')).toHaveTextContent('1 file');
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Open Folder' })));
+    expect(sent('open_project_folder')).toEqual([{ projectId: 'p1' }]);
+  });
+
+  it('with no models: "0 files", the empty view, and no folder button without a folder path', async () => {
+    mountPage({ folderPath: null });
+    await shown();
+    expect(screen.getByTestId('project-file-count')).toHaveTextContent('0 files');
+    expect(screen.getByText('No files yet')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Open Folder' })).toBeNull();
+  });
+
+  it.each(['get_project', 'get_project_models', 'get_project_notes'])(
+    'a failing %s leads to the projects list',
+    async (cmd) => {
+      const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+      mountPage({}, {
+        [cmd]: () => {
+          throw 'Query returned no rows';
+        },
+      });
+      expect(await screen.findByText('projects list')).toBeInTheDocument();
+      expect(log).toHaveBeenCalledWith('Query returned no rows');
+    },
+  );
+});
+
+describe('ProjectPage notes', () => {
+  it('a project with notes opens unfolded with "Saved"; one without opens folded without it', async () => {
+    mountPage({ notes: 'PLA, 0.2 mm' });
+    await shown();
+    expect(screen.getByTestId('notes-text')).toHaveValue('PLA, 0.2 mm');
+    expect(status()).toBe('Saved');
+  });
+
+  it('a project without notes opens folded and shows no status', async () => {
+    mountPage();
+    await shown();
+    expect(screen.queryByTestId('notes-text')).toBeNull();
+    expect(status()).toBeNull();
+    await act(async () => fireEvent.click(screen.getByTestId('notes-toggle')));
+    expect(screen.getByTestId('notes-text')).toBeInTheDocument();
+  });
+
+  it('typing within a second sends one save of the last text; clearing saves the empty text', async () => {
+    const { sent } = mountPage({ notes: 'x' });
+    await shown();
+    vi.useFakeTimers();
+    const area = screen.getByTestId('notes-text');
+    for (const text of ['xa', 'xab', 'xabc']) {
+      fireEvent.change(area, { target: { value: text } });
+      await act(async () => vi.advanceTimersByTime(300));
+    }
+    expect(sent('set_project_notes')).toEqual([]);
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(sent('set_project_notes')).toEqual([{ projectId: 'p1', notes: 'xabc' }]);
+    expect(status()).toBe('Saved');
+    fireEvent.change(area, { target: { value: '' } });
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(sent('set_project_notes')).toHaveLength(2);
+    expect(sent('set_project_notes')[1]).toEqual({ projectId: 'p1', notes: '' });
+    expect(status()).toBeNull();
+  });
+
+  it('shows "Saving…" while the save is out; a failed save keeps the text and the stored status', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    let fail: (reason: unknown) => void = () => {};
+    mountPage({ notes: 'kept' }, {
+      set_project_notes: () => new Promise((_, reject) => (fail = reject)),
+    });
+    await shown();
+    vi.useFakeTimers();
+    fireEvent.change(screen.getByTestId('notes-text'), { target: { value: 'changed' } });
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(status()).toBe('Saving…');
+    await act(async () => fail('database is locked'));
+    expect(status()).toBe('Saved');
+    expect(screen.getByTestId('notes-text')).toHaveValue('changed');
+    expect(log).toHaveBeenCalledWith('database is locked');
+  });
+
+  it('leaving the page does not cancel a scheduled save', async () => {
+    const { sent } = mountPage({ notes: '' });
+    await shown();
+    vi.useFakeTimers();
+    await act(async () => fireEvent.click(screen.getByTestId('notes-toggle')));
+    fireEvent.change(screen.getByTestId('notes-text'), { target: { value: 'last words' } });
+    await act(async () => fireEvent.click(screen.getByLabelText('Back to projects')));
+    expect(screen.getByText('projects list')).toBeInTheDocument();
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(sent('set_project_notes')).toEqual([{ projectId: 'p1', notes: 'last words' }]);
+  });
+});
+
+describe('ProjectPage models', () => {
+  const models = () => [
+    makeModel({ id: 'a', name: 'Readme', extension: 'txt', category: 'OTHER' }),
+    makeModel({ id: 'b', name: 'Sign', extension: 'svg', category: 'LASER_VECTOR' }),
+    makeModel({ id: 'c', name: 'Tower', extension: 'STL' }),
+  ];
+  const card = (id: string) => {
+    const found = screen.getAllByTestId('model-card').find((c) => c.dataset.modelId === id);
+    if (!found) throw new Error(`no card ${id}`);
+    return found;
+  };
+  const menuItems = async (id: string) => {
+    await act(async () => fireEvent.click(within(card(id)).getByLabelText('Model actions')));
+    const items = within(card(id))
+      .getAllByRole('menuitem')
+      .map((i) => i.textContent);
+    await act(async () => fireEvent.click(within(card(id)).getByLabelText('Model actions')));
+    return items;
+  };
+
+  it('offers the viewer only for 3D models when a viewer was found', async () => {
+    mountPage({ models: models(), viewer: '/Applications/Fennick Viewer.app' });
+    await shown();
+    await waitFor(async () => expect(await menuItems('c')).toContain('Open in Fennick Viewer'));
+    expect(await menuItems('b')).not.toContain('Open in Fennick Viewer');
+    expect(await menuItems('c')).not.toContain('Edit');
+  });
+
+  it('offers no viewer when find_viewer answers null', async () => {
+    mountPage({ models: models(), viewer: null });
+    await shown();
+    expect(await menuItems('c')).toEqual(['Open file', 'Delete']);
+  });
+
+  it('deleting the selected model closes the panel; deleting another leaves it open', async () => {
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const { sent } = mountPage({ models: models() });
+    await shown();
+    await act(async () => fireEvent.click(card('a')));
+    expect(card('a').dataset.selected).toBe('true');
+    expect(screen.getByRole('heading', { name: 'Readme', level: 2 })).toBeInTheDocument();
+
+    await act(async () => fireEvent.click(within(card('b')).getByLabelText('Model actions')));
+    await act(async () => fireEvent.click(within(card('b')).getByRole('menuitem', { name: 'Delete' })));
+    expect(confirm).toHaveBeenLastCalledWith('Delete "Sign" permanently?');
+    await waitFor(() => expect(screen.getByTestId('project-file-count')).toHaveTextContent('2 files'));
+    expect(screen.getByRole('heading', { name: 'Readme', level: 2 })).toBeInTheDocument();
+
+    await act(async () => fireEvent.click(within(card('a')).getByLabelText('Model actions')));
+    await act(async () => fireEvent.click(within(card('a')).getByRole('menuitem', { name: 'Delete' })));
+    await waitFor(() => expect(screen.getByTestId('project-file-count')).toHaveTextContent('1 file'));
+    expect(screen.queryByRole('heading', { name: 'Readme', level: 2 })).toBeNull();
+    expect(sent('delete_model')).toEqual([{ id: 'b' }, { id: 'a' }]);
+  });
+
+  it('a declined delete sends nothing; a second click on the selected card clears the selection', async () => {
+    vi.spyOn(window, 'confirm').mockReturnValue(false);
+    const { sent } = mountPage({ models: models() });
+    await shown();
+    await act(async () => fireEvent.click(within(card('a')).getByLabelText('Model actions')));
+    await act(async () => fireEvent.click(within(card('a')).getByRole('menuitem', { name: 'Delete' })));
+    expect(sent('delete_model')).toEqual([]);
+    await act(async () => fireEvent.click(card('a')));
+    expect(card('a').dataset.selected).toBe('true');
+    await act(async () => fireEvent.click(card('a')));
+    expect(card('a').dataset.selected).toBe('false');
+  });
+
+  it('"Open file" reveals the stored file', async () => {
+    const { sent } = mountPage({ models: models() });
+    await shown();
+    await act(async () => fireEvent.click(within(card('a')).getByLabelText('Model actions')));
+    await act(async () => fireEvent.click(within(card('a')).getByRole('menuitem', { name: 'Open file' })));
+    expect(sent('open_in_explorer')).toEqual([{ path: models()[0].file_path }]);
+  });
+});
