@@ -148,13 +148,17 @@ describe('the window main', () => {
       `() => new Promise((ok) => {
         const f = document.createElement('iframe');
         f.sandbox = 'allow-scripts';
-        f.srcdoc = '<script>fetch("ipc://localhost/get_vault_path", {method: "POST", body: "{}"})' +
-          '.then(r => r.text()).then(t => parent.postMessage("answered " + t, "*"), e => parent.postMessage("refused", "*"));<' + '/script>';
+        f.srcdoc = '<script>const bridge = typeof window.__KELVANE__;' +
+          'fetch("ipc://localhost/create_tag", {method: "POST", body: JSON.stringify({name: "from-frame"})})' +
+          '.then(r => r.text()).then(t => parent.postMessage(bridge + " answered " + t, "*"),' +
+          ' e => parent.postMessage(bridge + " refused", "*"));<' + '/script>';
         window.addEventListener('message', (e) => { f.remove(); ok(String(e.data)); }, { once: true });
         document.body.appendChild(f);
       })`,
     );
-    expect(framed).toBe('refused');
+    expect(framed).toBe('undefined refused');
+    const tags = await app.invoke<Array<{ name: string }>>('get_tags');
+    expect(tags.map((t) => t.name)).not.toContain('from-frame');
     const keyless = await app.run<number>(
       `async () => (await fetch('ipc://localhost/get_vault_path', { method: 'POST', body: '{}' })).status`,
     );
