@@ -36,8 +36,10 @@ std::optional<Format> format_of(std::string_view extension) {
 
 void drop_log(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-// libvips is started once, on first use, with its log output discarded and
-// its operation cache off (every thumbnail is made once).
+// libvips is started once, on first use, with its log output discarded, its
+// operation cache off (every thumbnail is made once) and one worker: with
+// several, a decoder's failure on a damaged file can be lost and a partly
+// grey thumbnail written as if the file were whole.
 bool vips_ready() {
   static std::once_flag once;
   static bool ok = false;
@@ -47,6 +49,7 @@ bool vips_ready() {
                       drop_log, nullptr);
     if (VIPS_INIT("kelvane") != 0) return;
     vips_cache_set_max(0);
+    vips_concurrency_set(1);
     ok = true;
   });
   return ok;

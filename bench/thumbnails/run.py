@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Times native thumbnails and large-file imports against reference tools.
+
+In one run, in a temporary folder:
+  (a) makes the bench pictures (6000x4000 JPEG, 4000x4000 RGBA PNG, 3000x2000
+      16-bit PNG, 2000x2000 BMP, 1000x1000 GIF, 4000x3000 WebP, and 200
+      3000x2000 JPEGs) with vips and ImageMagick, then for each picture times
+      import_model through the command driver (one process per import, which
+      copies the file, makes the thumbnail and writes the row) against
+      `vipsthumbnail --size 256x256`, `vips resize` with the Lanczos3 kernel
+      (full decode) and ImageMagick `convert -filter Lanczos -resize 256x256`;
+      then imports the 200 JPEGs in one driver process;
+  (b) times import_model of a 2 GB file against `cp --reflink=auto`;
+  and reads the driver's peak memory (maximum resident set size) while it
+  thumbnails the 6000x4000 JPEG.
+
+Prints the median of each measurement and the ratios to the references.
+
+Usage: bench/thumbnails/run.py [--driver PATH] [--runs N] [--skip-big]
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CONVERT = "/usr/bin/convert-im6.q16" if os.path.exists("/usr/bin/convert-im6.q16") else "convert"
+
+
+def run(cmd, **kw):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+def timed(cmd, runs, stdin_text=None, env=None, before=None):
+    times = []
+    for _ in range(runs):
+        if before:
+            before()
+        t0 = time.perf_counter()
+        subprocess.run(cmd, check=True, input=stdin_text, text=True, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append(time.perf_counter() - t0)
+    return statistics.median(times)
+
+
+def make_pictures(d):
+    """The bench pictures, made with vips (and ImageMagick for the BMP)."""
+    def texture(name, w, h, bands):
+        # Smooth structure plus fine grain, like a photo rather than a flat fill.
+        planes = []
+        for b in range(bands):
+            p = f"{d}/{name}-p{b}.v"
+            run(["vips", "perlin", p, str(w), str(h), "--cell-size", str(64 + 48 * b)])
+            pl = f"{d}/{name}-l{b}.v"
+            run(["vips", "linear", p, pl, "100", "128"])
+            g = f"{d}/{name}-g{b}.v"
+            run(["vips", "gaussnoise", g, str(w), str(h), "--sigma", "8", "--mean", "0"])
+            s = f"{d}/{name}-s{b}.v"
+            run(["vips", "add", pl, g, s])
+            planes.append(s)
+        joined = f"{d}/{name}-j.v"
+        if bands == 1:
+            shutil.copy(planes[0], joined)
+        else:
+            run(["vips", "bandjoin", " ".join(planes), joined])
+        return joined
+
+    pics = {}
+    rgb = texture("rgb6000", 6000, 4000, 3)
+    u8 = f"{d}/rgb6000-u8.v"
+    run(["vips", "linear", rgb, u8, "1", "0", "--uchar"])
+    pics["jpeg 6000x4000"] = f"{d}/photo.jpg"
+    run(["vips", "jpegsave", u8, pics["jpeg 6000x4000"], "--Q", "90"])
+
+    rgba = texture("rgba4000", 4000, 4000, 4)
+    rgba8 = f"{d}/rgba4000-u8.v"
+    run(["vips", "linear", rgba, rgba8, "1", "0", "--uchar"])
+    pics["png rgba 4000x4000"] = f"{d}/rgba.png"
+    run(["vips", "copy", rgba8, pics["png rgba 4000x4000"] + "[compression=6]"])
+
+    rgb3 = texture("rgb3000", 3000, 2000, 3)
+    u16 = f"{d}/rgb3000-u16.v"
+    run(["vips", "linear", rgb3, u16, "256", "0"])
+    u16c = f"{d}/rgb3000-u16c.v"
+    run(["vips", "cast", u16, u16c, "ushort"])
+    u16i = f"{d}/rgb3000-u16i.v"
+    run(["vips", "copy", u16c, u16i, "--interpretation", "rgb16"])
+    pics["png 16-bit 3000x2000"] = f"{d}/deep.png"
+    run(["vips", "pngsave", u16i, pics["png 16-bit 3000x2000"], "--bitdepth", "16"])
+
+    bmp_src = f"{d}/bmp-src.png"
+    run(["vips", "crop", u8, bmp_src, "0", "0", "2000", "2000"])
+    pics["bmp 2000x2000"] = f"{d}/picture.bmp"
+    run([CONVERT, bmp_src, "BMP3:" + pics["bmp 2000x2000"]])
+
+    gif_src = f"{d}/gif-src.v"
+    run(["vips", "crop", u8, gif_src, "0", "0", "1000", "1000"])
+    pics["gif 1000x1000"] = f"{d}/anim.gif"
+    run(["vips", "gifsave", gif_src, pics["gif 1000x1000"]])
+
+    webp_src = f"{d}/webp-src.v"
+    run(["vips", "crop", u8, webp_src, "0", "0", "4000", "3000"])
+    pics["webp 4000x3000"] = f"{d}/picture.webp"
+    run(["vips", "webpsave", webp_src, pics["webp 4000x3000"], "--Q", "85"])
+
+    batch_src = f"{d}/batch-src.v"
+    run(["vips", "crop", u8, batch_src, "0", "0", "3000", "2000"])
+    batch_one = f"{d}/batch-one.jpg"
+    run(["vips", "jpegsave", batch_src, batch_one, "--Q", "90"])
+    batch = []
+    os.makedirs(f"{d}/batch")
+    for i in range(200):
+        p = f"{d}/batch/photo{i:03d}.jpg"
+        shutil.copy(batch_one, p)
+        batch.append(p)
+    for f in os.listdir(d):
+        if f.endswith(".v"):
+            os.remove(os.path.join(d, f))
+    return pics, batch
+
+
+def request(path):
+    return json.dumps({"cmd": "import_model", "args": {"filePath": path}})
+
+
+def picture_size(path):
+    out = subprocess.run(["vipsheader", path], capture_output=True, text=True, check=True).stdout
+    m = re.search(r"(\d+)x(\d+)", out)
+    return int(m.group(1)), int(m.group(2))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--driver", default=os.environ.get("KELVANE_INVOKE",
+                                                       os.path.join(REPO, "build", "kelvane-invoke")))
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--skip-big", action="store_true", help="leave out the 2 GB import")
+    args = ap.parse_args()
+    if not os.access(args.driver, os.X_OK):
+        sys.exit(f"driver not found: {args.driver} (build it first)")
+    for tool in ("vips", "vipsthumbnail", "vipsheader", CONVERT):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} not installed (scripts/deps.sh)")
+
+    work = tempfile.mkdtemp(prefix="kelvane-bench-thumbs-")
+    try:
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        env = dict(os.environ, HOME=home)
+        # Start-up makes the vault and the database once.
+        subprocess.run([args.driver], input='{"cmd":"initialize_vault","args":{}}\n', text=True,
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+        print("making the bench pictures ...", flush=True)
+        pics, batch = make_pictures(work)
+        out = os.path.join(work, "out.png")
+
+        print(f"\n(a) thumbnails, median of {args.runs} runs, seconds")
+        print(f"{'picture':24} {'import_model':>12} {'vipsthumb':>10} {'vips resize':>11}"
+              f" {'convert':>9} {'ratio':>7}")
+        worst = 0.0
+        for name, path in pics.items():
+            w, h = picture_size(path)
+            scale = 256.0 / max(w, h)
+            ours = timed([args.driver], args.runs, stdin_text=request(path) + "\n", env=env)
+            vt = timed(["vipsthumbnail", path, "--size", "256x256", "-o", out], args.runs)
+            vr = timed(["vips", "resize", path, out, f"{scale:.8f}", "--kernel", "lanczos3"],
+                       args.runs)
+            im = timed([CONVERT, path, "-filter", "Lanczos", "-resize", "256x256", out],
+                       max(1, args.runs // 2))
+            ratio = ours / min(vt, vr)
+            worst = max(worst, ratio)
+            print(f"{name:24} {ours:12.3f} {vt:10.3f} {vr:11.3f} {im:9.3f} {ratio:7.2f}")
+        print(f"worst ratio import_model / faster libvips command: {worst:.2f} (target <= 1.2)")
+
+        lines = "".join(request(p) + "\n" for p in batch)
+        t0 = time.perf_counter()
+        res = subprocess.run([args.driver], input=lines, text=True, env=env, check=True,
+                             capture_output=True)
+        batch_time = time.perf_counter() - t0
+        thumbs = sum(1 for l in res.stdout.splitlines()
+                     if json.loads(l).get("ok", {}).get("thumbnail_path"))
+        print(f"batch: {len(batch)} JPEGs 3000x2000 in one driver process: {batch_time:.2f} s, "
+              f"{len(batch) / batch_time:.1f} pictures/s, {thumbs} thumbnails (target >= 20/s)")
+
+        res = subprocess.run(["/usr/bin/time", "-v", args.driver],
+                             input=request(pics["jpeg 6000x4000"]) + "\n", text=True, env=env,
+                             capture_output=True, check=True)
+        rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", res.stderr).group(1))
+        print(f"peak memory of the driver, 6000x4000 JPEG: {rss / 1024:.1f} MB (target < 200 MB)")
+
+        if not args.skip_big:
+            print("\n(b) 2 GB file, median of 3 runs, seconds")
+            big = os.path.join(work, "big.bin")
+            with open(big, "wb") as f:
+                block = os.urandom(1 << 20)
+                for _ in range(2048):
+                    f.write(block)
+            dst = os.path.join(work, "big-copy.bin")
+
+            def clean():
+                if os.path.exists(dst):
+                    os.remove(dst)
+                shutil.rmtree(os.path.join(home, "Documents", "Kelvane", "models"),
+                              ignore_errors=True)
+                os.makedirs(os.path.join(home, "Documents", "Kelvane", "models"))
+
+            ours = timed([args.driver], 3, stdin_text=request(big) + "\n", env=env, before=clean)
+            cp = timed(["cp", "--reflink=auto", big, dst], 3, before=clean)
+            clean()
+            print(f"import_model {ours:.3f}  cp --reflink=auto {cp:.3f}  ratio {ours / cp:.2f} "
+                  f"(target <= 1.1)")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
