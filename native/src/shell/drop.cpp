@@ -2,6 +2,8 @@
 // (WebKit never sees them, so it never navigates to a dropped file) and sends
 // the page the events "drag-enter", "drag-over", "drag-drop" and "drag-leave".
 // Other drags (text, links inside the page) are left to WebKit.
+#include <utility>
+
 #include "shell/shell_internal.h"
 
 namespace kelvane::shell {
@@ -82,26 +84,43 @@ std::vector<std::string> paths_of(GtkSelectionData* selection) {
   return paths;
 }
 
-void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
-             guint, guint time, gpointer data) {
-  Shell& shell = *static_cast<Shell*>(data);
-  if (gtk_selection_data_get_target(selection) != uri_list_atom()) return;
-  g_signal_stop_emission_by_name(widget, "drag-data-received");
+// The dragged files' paths have arrived: the first time they announce the
+// drag, and for a drop they are delivered. Returns true for a drop, after
+// which the drag state is cleared.
+bool receive_paths(Shell& shell, std::vector<std::string> received) {
   DropState& d = shell.drop;
-  d.paths = paths_of(selection);
+  d.paths = std::move(received);
   nlohmann::json paths = d.paths;
   if (!d.inside) {
     d.inside = true;
     emit_event(shell, "drag-enter", {{"paths", paths}, {"position", position(d)}});
   }
-  if (d.dropping) {
-    emit_event(shell, "drag-drop", {{"paths", paths}, {"position", position(d)}});
-    gtk_drag_finish(context, TRUE, FALSE, time);
-    shell.drop = DropState{};
-  }
+  if (!d.dropping) return false;
+  emit_event(shell, "drag-drop", {{"paths", paths}, {"position", position(d)}});
+  shell.drop = DropState{};
+  return true;
+}
+
+void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
+             guint, guint time, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  if (gtk_selection_data_get_target(selection) != uri_list_atom()) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  if (receive_paths(shell, paths_of(selection))) gtk_drag_finish(context, TRUE, FALSE, time);
 }
 
 }  // namespace
+
+#ifdef KELVANE_AUTOMATION_ENABLED
+void inject_drop(Shell& shell, std::vector<std::string> paths) {
+  cancel_pending_leave(shell.drop);
+  shell.drop = DropState{};
+  receive_paths(shell, paths);  // as the first motion's data: enter
+  emit_event(shell, "drag-over", {{"position", position(shell.drop)}});
+  shell.drop.dropping = true;
+  receive_paths(shell, std::move(paths));  // as the drop's data
+}
+#endif
 
 void install_drop_handlers(Shell& shell) {
   GtkWidget* view = GTK_WIDGET(shell.view);

@@ -173,6 +173,18 @@ void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
     }
   }
 
+#ifdef KELVANE_AUTOMATION_ENABLED
+  // Test builds driven by WebDriver: "test|drop" with {"paths": [...]} drops files on the window.
+  if (shell.automation && command == "test|drop") {
+    std::vector<std::string> paths;
+    if (args.is_object() && args.contains("paths") && args["paths"].is_array())
+      for (const auto& p : args["paths"])
+        if (p.is_string()) paths.push_back(p.get<std::string>());
+    inject_drop(shell, std::move(paths));
+    finish_json(request, 200, "null");
+    return;
+  }
+#endif
   if (is_plugin_operation(command)) {
     if (!operation_allowed(command, Caller{true, shell.context.window.label})) {
       finish_json(request, 400, nlohmann::json(not_allowed_by_acl(command)).dump());

@@ -63,6 +63,12 @@ void emit_event(Shell& shell, std::string_view event, const nlohmann::json& payl
 // Claims file drags on the web view and turns them into window events.
 void install_drop_handlers(Shell& shell);
 
+#ifdef KELVANE_AUTOMATION_ENABLED
+// Test builds only: delivers `paths` as files dragged onto the web view and
+// dropped there, through the same handling as a real drop's data.
+void inject_drop(Shell& shell, std::vector<std::string> paths);
+#endif
+
 // A request header's value, or empty when absent.
 std::string request_header(WebKitURISchemeRequest* request, const char* name);
 

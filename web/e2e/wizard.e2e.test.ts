@@ -1,0 +1,198 @@
+// End-to-end tests of the import wizard in the application window: files
+// added through the GTK open panel (paths typed into it with xdotool, as a
+// person would) and through a drop on the window (the automation build's
+// "test|drop" request, handled like a real drop's data), a publish of an STL,
+// a PNG and a ZIP archive into a new project, and a failing import.
+
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { By, until } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startApp, testdataDir, type App } from './harness';
+
+interface StoredModel {
+  id: string;
+  name: string;
+  extension: string;
+  category: string;
+  maker_category: string;
+  file_path: string;
+  thumbnail_path: string | null;
+}
+
+function xdotool(...args: string[]): string {
+  const out = spawnSync('xdotool', args, { encoding: 'utf8', timeout: 30_000 });
+  if (out.status !== 0) throw new Error(`xdotool ${args.join(' ')} failed: ${out.stderr}`);
+  return out.stdout.trim();
+}
+
+// Types `path` into the open panel that the page has just asked for and
+// confirms it: Ctrl+L opens the panel's location field.
+function choosePathInPanel(path: string): void {
+  const ids = xdotool('search', '--sync', '--onlyvisible', '--name', '^Open File$').split('\n');
+  const panel = ids[ids.length - 1]!;
+  xdotool('windowfocus', '--sync', panel);
+  xdotool('key', '--clearmodifiers', 'ctrl+l');
+  xdotool('sleep', '0.3');
+  xdotool('type', '--delay', '20', path);
+  xdotool('sleep', '0.3');
+  xdotool('key', 'Return');
+}
+
+async function waitPanelGone(): Promise<void> {
+  for (let i = 0; i < 100; i++) {
+    const out = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Open File$'], { encoding: 'utf8' });
+    if (out.stdout.trim() === '') return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('the open panel stayed open');
+}
+
+async function drop(app: App, paths: string[]): Promise<void> {
+  await app.invoke('test|drop', { paths });
+}
+
+async function button(app: App, text: string) {
+  return app.driver.wait(
+    until.elementLocated(By.xpath(`//button[normalize-space()="${text}"]`)),
+    20_000,
+    `button "${text}"`,
+  );
+}
+
+async function displayNames(app: App): Promise<string[]> {
+  return app.run<string[]>(
+    `() => [...document.querySelectorAll('[data-testid="wizard-display-name"]')].map((e) => e.value + e.parentElement.querySelector('[data-testid="wizard-file-ext"]').textContent)`,
+  );
+}
+
+async function waitFor<T>(app: App, what: string, probe: () => Promise<T>, ok: (v: T) => boolean): Promise<T> {
+  let last: T | undefined;
+  await app.driver.wait(async () => ok((last = await probe())), 20_000, what).catch(() => {
+    throw new Error(`${what}: last seen ${JSON.stringify(last)}`);
+  });
+  return last as T;
+}
+
+async function openWizard(app: App): Promise<void> {
+  await (await button(app, 'Upload')).click();
+  await app.driver.wait(until.elementLocated(By.css('[data-testid="import-wizard"]')), 20_000);
+}
+
+describe('the import wizard', () => {
+  let app: App;
+  let src: string;
+  const file = (name: string) => join(src, name);
+
+  beforeAll(async () => {
+    src = mkdtempSync(join(tmpdir(), 'kelvane-wizard-src-'));
+    copyFileSync(join(testdataDir, 'meshes', 'stl', 'trimesh', '20mm-xyz-cube.stl'), file('Cube Part.STL'));
+    copyFileSync(join(testdataDir, 'images', 'png', 'pillow', 'hopper.png'), file('engrave.png'));
+    copyFileSync(join(testdataDir, 'images', 'png', 'pillow', 'hopper.png'), file('cover.png'));
+    writeFileSync(file('readme.txt'), 'notes\n');
+    writeFileSync(file('bracket.obj'), 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n');
+    const zipped = spawnSync('zip', ['-q', '-j', file('kit.zip'), file('bracket.obj'), file('readme.txt')]);
+    if (zipped.status !== 0) throw new Error('zip failed');
+    app = await startApp();
+    await app.driver.wait(until.elementLocated(By.css('[data-testid="library-content"]')), 20_000);
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    if (src) rmSync(src, { recursive: true, force: true });
+  });
+
+  it('adds files through the open panel and a drop, then publishes them into a new project', async () => {
+    await openWizard(app);
+
+    // Two passes through the open panel, one path typed into each.
+    for (const name of ['Cube Part.STL', 'engrave.png']) {
+      await (await button(app, 'Browse')).click();
+      choosePathInPanel(file(name));
+      await waitPanelGone();
+    }
+    await waitFor(app, 'rows from the panel', () => displayNames(app), (n) => n.length === 2);
+
+    // A drop of mixed kinds: the text file and the folder are skipped.
+    await drop(app, [file('kit.zip'), file('readme.txt'), src]);
+    const names = await waitFor(app, 'rows after the drop', () => displayNames(app), (n) => n.length === 3);
+    expect(names).toEqual(['Cube Part.stl', 'engrave.png', 'kit.zip']);
+    await app.screenshot('wizard-step1');
+
+    await (await button(app, 'Next Step')).click();
+    const nameField = await app.driver.findElement(By.css('#wizard-model-name'));
+    await nameField.sendKeys('Wizard Set');
+    await (await button(app, 'Mechanical')).click();
+    const tagField = await app.driver.findElement(By.css('#tag-input-wizard'));
+    await tagField.sendKeys('  My  Tag ', '\uE007');
+    await app.driver.wait(until.elementLocated(By.xpath('//*[@data-testid="wizard-tag-chip"][normalize-space()="my-tag"]')), 20_000);
+
+    await (await app.driver.findElement(By.css('[data-testid="wizard-cover"]'))).click();
+    choosePathInPanel(file('cover.png'));
+    await waitPanelGone();
+    await app.driver.wait(until.elementLocated(By.css('[data-testid="wizard-cover"] img')), 20_000);
+    await app.screenshot('wizard-step2');
+
+    await (await button(app, 'Publish')).click();
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.css('[data-testid="import-wizard"]'))).length === 0,
+      60_000,
+      'the wizard closes after publishing',
+    );
+
+    // The library lists the new project's 3D models on one card.
+    const card = await waitFor(
+      app,
+      'the project card',
+      () =>
+        app.run<string>(
+          `() => [...document.querySelectorAll('[data-testid="model-card"]')].find((e) => e.textContent.includes('Wizard Set'))?.textContent ?? ''`,
+        ),
+      (t) => t !== '',
+    );
+    expect(card).toContain('2 files');
+
+    // The vault holds the project with every file, in list order.
+    const projects = await app.invoke<{ id: string; name: string }[]>('get_projects');
+    const project = projects.find((p) => p.name === 'Wizard Set');
+    expect(project).toBeDefined();
+    const models = await app.invoke<StoredModel[]>('get_project_models', { projectId: project!.id });
+    const byExt = Object.fromEntries(models.map((m) => [m.extension, m]));
+    expect(Object.keys(byExt).sort()).toEqual(['obj', 'png', 'stl']);
+    expect(byExt.stl!.name).toBe('Cube Part');
+    expect(byExt.stl!.maker_category).toBe('mechanical');
+    expect(byExt.png!.category).toBe('LASER_RASTER');
+    for (const m of models) expect(existsSync(m.file_path)).toBe(true);
+    // The cover went to the first file of the list.
+    expect(byExt.stl!.thumbnail_path).toMatch(/_cover\.png$/);
+    expect(existsSync(byExt.stl!.thumbnail_path!)).toBe(true);
+  });
+
+  it('shows the failing import text unchanged and keeps the wizard on step 2', async () => {
+    const gone = file('gone.stl');
+    writeFileSync(gone, 'solid x\nendsolid x\n');
+    await openWizard(app);
+    await drop(app, [gone]);
+    await waitFor(app, 'the dropped row', () => displayNames(app), (n) => n.length === 1);
+    rmSync(gone);
+    await (await button(app, 'Next Step')).click();
+    await (await app.driver.findElement(By.css('#wizard-model-name'))).sendKeys('Broken');
+    await (await button(app, 'Publish')).click();
+    const error = await app.driver.wait(until.elementLocated(By.css('[data-testid="wizard-error"]')), 30_000);
+    expect(await error.getText()).toBe(`File not found: ${gone}`);
+    expect(await (await app.driver.findElement(By.css('#wizard-model-name'))).getAttribute('value')).toBe('Broken');
+    expect(await (await button(app, 'Publish')).isEnabled()).toBe(true);
+    await app.screenshot('wizard-error');
+
+    // Cancel resets and closes; the project made before the failure stays.
+    await (await button(app, 'Cancel')).click();
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.css('[data-testid="import-wizard"]'))).length === 0,
+      20_000,
+    );
+    const projects = await app.invoke<{ name: string }[]>('get_projects');
+    expect(projects.map((p) => p.name)).toContain('Broken');
+  });
+});
