@@ -1,20 +1,210 @@
-// Placeholder until this group is built: every command answers "not built yet".
+// Listing, reading, editing, deleting and counting models.
 #include "commands/model_commands.h"
+
+#include <array>
+#include <utility>
+
+#include "commands/open_db.h"
+#include "commands/stored_files.h"
+#include "db/row_readers.h"
+#include "platform/clock.h"
 
 namespace kelvane {
 
 namespace {
-std::unexpected<std::string> not_built(const char* name) {
-  return std::unexpected(std::string("not built yet: ") + name);
+
+// The list query's head. Each listed model carries one of its project links.
+// No DISTINCT: every join below is filtered to one project or one tag, and
+// the UNIQUE pairs of the link tables allow at most one such row per model,
+// so no model can come twice.
+constexpr std::string_view kListHead =
+    "SELECT m.id, m.name, m.description, m.category, m.extension, m.original_filename, "
+    "m.file_path, m.thumbnail_path, m.metadata, m.maker_category, m.created_at, m.updated_at, "
+    "(SELECT pm2.project_id FROM project_models pm2 WHERE pm2.model_id = m.id LIMIT 1) "
+    "as project_id FROM models m";
+
+constexpr const char* kSelectModel =
+    "SELECT id, name, description, category, extension, original_filename, file_path, "
+    "thumbnail_path, metadata, maker_category, created_at, updated_at FROM models WHERE id = ?1";
+constexpr const char* kUpdateModel =
+    "UPDATE models SET name = ?1, description = ?2, maker_category = ?3, updated_at = ?4 "
+    "WHERE id = ?5";
+constexpr const char* kSelectModelFiles =
+    "SELECT file_path, thumbnail_path FROM models WHERE id = ?1";
+constexpr const char* kDeleteModel = "DELETE FROM models WHERE id = ?1";
+constexpr const char* kRecentModels =
+    "SELECT id, name, description, category, extension, original_filename, file_path, "
+    "thumbnail_path, metadata, maker_category, created_at, updated_at FROM models "
+    "ORDER BY created_at DESC LIMIT ?1";
+constexpr const char* kProjectModels =
+    "SELECT m.id, m.name, m.description, m.category, m.extension, m.original_filename, "
+    "m.file_path, m.thumbnail_path, m.metadata, m.maker_category, m.created_at, m.updated_at "
+    "FROM models m JOIN project_models pm ON pm.model_id = m.id WHERE pm.project_id = ?1 "
+    "ORDER BY m.created_at DESC";
+
+constexpr std::array<const char*, 6> kStatCounts = {
+    "SELECT COUNT(*) FROM models",
+    "SELECT COUNT(*) FROM projects",
+    "SELECT COUNT(*) FROM models WHERE category = 'THREE_D'",
+    "SELECT COUNT(*) FROM models WHERE category = 'LASER_VECTOR'",
+    "SELECT COUNT(*) FROM models WHERE category = 'LASER_RASTER'",
+    "SELECT COUNT(*) FROM models WHERE category = 'OTHER'",
+};
+
+// One list filter: its join, its condition with "{}" for the parameter
+// number, and its parameter.
+struct Filter {
+  const OptText& value;
+  std::string_view join;
+  std::string_view condition;
+  bool wrap_in_percent;
+};
+
+std::string fill_number(std::string_view condition, size_t n) {
+  std::string out;
+  std::string number = std::to_string(n);
+  for (size_t i = 0; i < condition.size(); ++i) {
+    if (condition.compare(i, 2, "{}") == 0) {
+      out += number;
+      ++i;
+    } else {
+      out += condition[i];
+    }
+  }
+  return out;
 }
+
+template <size_t... I>
+std::expected<void, std::string> bind_params(db::Statement& stmt,
+                                             const std::vector<std::string>& params,
+                                             std::index_sequence<I...>) {
+  return stmt.bind(params[I]...);
+}
+
+// Binds a run-time list of at most six texts as ?1..?N.
+std::expected<void, std::string> bind_all(db::Statement& stmt,
+                                          const std::vector<std::string>& params) {
+  switch (params.size()) {
+    case 0:
+      return bind_params(stmt, params, std::make_index_sequence<0>());
+    case 1:
+      return bind_params(stmt, params, std::make_index_sequence<1>());
+    case 2:
+      return bind_params(stmt, params, std::make_index_sequence<2>());
+    case 3:
+      return bind_params(stmt, params, std::make_index_sequence<3>());
+    case 4:
+      return bind_params(stmt, params, std::make_index_sequence<4>());
+    case 5:
+      return bind_params(stmt, params, std::make_index_sequence<5>());
+    default:
+      return bind_params(stmt, params, std::make_index_sequence<6>());
+  }
+}
+
 }  // namespace
 
-Result<std::vector<Model>> get_models(AppState&, OptText, OptText, OptText, OptText, OptText, OptText) { return not_built("get_models"); }
-Result<Model> get_model(AppState&, std::string) { return not_built("get_model"); }
-Result<Model> update_model(AppState&, std::string, std::string, OptText, OptText) { return not_built("update_model"); }
-Result<void> delete_model(AppState&, std::string) { return not_built("delete_model"); }
-Result<std::vector<Model>> get_recent_models(AppState&, int64_t) { return not_built("get_recent_models"); }
-Result<std::vector<Model>> get_project_models(AppState&, std::string) { return not_built("get_project_models"); }
-Result<VaultStats> get_stats(AppState&) { return not_built("get_stats"); }
+Result<std::vector<Model>> get_models(AppState& state, OptText category, OptText extension,
+                                      OptText project_id, OptText tag_id, OptText search,
+                                      OptText maker_category) {
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+
+  // Filters in this order fix the parameter numbers, whatever order the
+  // request named them in. An empty text filters like any other.
+  const Filter filters[] = {
+      {project_id, " JOIN project_models pm ON pm.model_id = m.id", "pm.project_id = ?{}", false},
+      {tag_id, " JOIN model_tags mt ON mt.model_id = m.id", "mt.tag_id = ?{}", false},
+      {category, "", "m.category = ?{}", false},
+      {extension, "", "m.extension = ?{}", false},
+      {maker_category, "", "m.maker_category = ?{}", false},
+      {search, "", "(m.name LIKE ?{} OR m.original_filename LIKE ?{})", true},
+  };
+  std::string joins;
+  std::vector<std::string> conditions;
+  std::vector<std::string> params;
+  for (const auto& f : filters) {
+    if (!f.value) continue;
+    joins += f.join;
+    conditions.push_back(fill_number(f.condition, params.size() + 1));
+    params.push_back(f.wrap_in_percent ? "%" + *f.value + "%" : *f.value);
+  }
+
+  std::string sql(kListHead);
+  sql += joins;
+  for (size_t i = 0; i < conditions.size(); ++i) {
+    sql += i == 0 ? " WHERE " : " AND ";
+    sql += conditions[i];
+  }
+  sql += " ORDER BY m.created_at DESC";
+
+  auto stmt = db->prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto b = bind_all(*stmt, params); !b) return std::unexpected(b.error());
+  return db::read_list(*stmt, db::row_to_model_with_project);
+}
+
+Result<Model> get_model(AppState& state, std::string id) {
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  return db::query_one(*db, kSelectModel, db::row_to_model, id);
+}
+
+Result<Model> update_model(AppState& state, std::string id, std::string name, OptText description,
+                           OptText maker_category) {
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  std::string updated_at = now_rfc3339();
+  std::string maker = maker_category ? std::move(*maker_category) : kDefaultMakerCategory;
+  if (auto r = db::execute(*db, kUpdateModel, name, description, maker, updated_at, id); !r) {
+    return std::unexpected(r.error());
+  }
+  // Answered as get_model reads it, on a connection of its own.
+  return get_model(state, std::move(id));
+}
+
+Result<void> delete_model(AppState& state, std::string id) {
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  auto files = db::query_one(
+      *db, kSelectModelFiles,
+      [](const db::Statement& row) -> std::expected<db::ModelFiles, std::string> {
+        auto file_path = row.text(0);
+        if (!file_path) return std::unexpected(file_path.error());
+        auto thumbnail_path = row.optional_text(1);
+        if (!thumbnail_path) return std::unexpected(thumbnail_path.error());
+        return db::ModelFiles{{}, std::move(*file_path), std::move(*thumbnail_path)};
+      },
+      id);
+  if (!files) return std::unexpected(files.error());
+  // Link rows go with the model through the cascades.
+  if (auto r = db::execute(*db, kDeleteModel, id); !r) return r;
+  remove_stored_files(*db, files->file_path, files->thumbnail_path);
+  return {};
+}
+
+Result<std::vector<Model>> get_recent_models(AppState& state, int64_t limit) {
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  return db::query_list(*db, kRecentModels, db::row_to_model, limit);
+}
+
+Result<std::vector<Model>> get_project_models(AppState& state, std::string project_id) {
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  return db::query_list(*db, kProjectModels, db::row_to_model, project_id);
+}
+
+Result<VaultStats> get_stats(AppState& state) {
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  std::array<int64_t, kStatCounts.size()> counts{};
+  for (size_t i = 0; i < kStatCounts.size(); ++i) {
+    auto n =
+        db::query_one(*db, kStatCounts[i], [](const db::Statement& row) { return row.integer(0); });
+    counts[i] = n ? *n : 0;  // a failing count reads 0
+  }
+  return VaultStats{counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]};
+}
 
 }  // namespace kelvane
