@@ -107,18 +107,19 @@ describe('the import wizard', () => {
   it('adds files through the open panel and a drop, then publishes them into a new project', async () => {
     await openWizard(app);
 
-    // Two passes through the open panel, one path typed into each.
-    for (const name of ['Cube Part.STL', 'engrave.png']) {
+    // Three passes through the open panel, one path typed into each; the
+    // panel makes no extension check, so the text file joins the list.
+    for (const name of ['Cube Part.STL', 'engrave.png', 'readme.txt']) {
       await (await button(app, 'Browse')).click();
       choosePathInPanel(file(name));
       await waitPanelGone();
     }
-    await waitFor(app, 'rows from the panel', () => displayNames(app), (n) => n.length === 2);
+    await waitFor(app, 'rows from the panel', () => displayNames(app), (n) => n.length === 3);
 
     // A drop of mixed kinds: the text file and the folder are skipped.
     await drop(app, [file('kit.zip'), file('readme.txt'), src]);
-    const names = await waitFor(app, 'rows after the drop', () => displayNames(app), (n) => n.length === 3);
-    expect(names).toEqual(['Cube Part.stl', 'engrave.png', 'kit.zip']);
+    const names = await waitFor(app, 'rows after the drop', () => displayNames(app), (n) => n.length === 4);
+    expect(names).toEqual(['Cube Part.stl', 'engrave.png', 'readme.txt', 'kit.zip']);
     await app.screenshot('wizard-step1');
 
     await (await button(app, 'Next Step')).click();
@@ -160,7 +161,12 @@ describe('the import wizard', () => {
     expect(project).toBeDefined();
     const models = await app.invoke<StoredModel[]>('get_project_models', { projectId: project!.id });
     const byExt = Object.fromEntries(models.map((m) => [m.extension, m]));
-    expect(Object.keys(byExt).sort()).toEqual(['obj', 'png', 'stl']);
+    expect(models).toHaveLength(4);
+    expect(Object.keys(byExt).sort()).toEqual(['obj', 'png', 'stl', 'txt']);
+    expect(byExt.txt!.category).toBe('OTHER');
+    // Archive contents keep their own names and the default maker category.
+    expect(byExt.obj!.name).toBe('bracket');
+    expect(byExt.obj!.maker_category).toBe('other');
     expect(byExt.stl!.name).toBe('Cube Part');
     expect(byExt.stl!.maker_category).toBe('mechanical');
     expect(byExt.png!.category).toBe('LASER_RASTER');
@@ -168,6 +174,11 @@ describe('the import wizard', () => {
     // The cover went to the first file of the list.
     expect(byExt.stl!.thumbnail_path).toMatch(/_cover\.png$/);
     expect(existsSync(byExt.stl!.thumbnail_path!)).toBe(true);
+    // Every model carries the tag.
+    for (const m of models) {
+      const tags = await app.invoke<{ name: string }[]>('get_model_tags', { modelId: m.id });
+      expect(tags.map((t) => t.name)).toEqual(['my-tag']);
+    }
   });
 
   it('shows the failing import text unchanged and keeps the wizard on step 2', async () => {
@@ -186,6 +197,18 @@ describe('the import wizard', () => {
     expect(await (await button(app, 'Publish')).isEnabled()).toBe(true);
     await app.screenshot('wizard-error');
 
+    // Publishing again runs everything from the start: a second project.
+    await (await button(app, 'Publish')).click();
+    await app.driver.wait(
+      async () => (await app.invoke<{ name: string }[]>('get_projects')).filter((p) => p.name === 'Broken').length === 2,
+      30_000,
+      'a second project',
+    );
+    await app.driver.wait(async () => (await button(app, 'Publish')).isEnabled(), 20_000);
+    expect(await (await app.driver.findElement(By.css('[data-testid="wizard-error"]'))).getText()).toBe(
+      `File not found: ${gone}`,
+    );
+
     // Cancel resets and closes; the project made before the failure stays.
     await (await button(app, 'Cancel')).click();
     await app.driver.wait(
@@ -193,6 +216,6 @@ describe('the import wizard', () => {
       20_000,
     );
     const projects = await app.invoke<{ name: string }[]>('get_projects');
-    expect(projects.map((p) => p.name)).toContain('Broken');
+    expect(projects.filter((p) => p.name === 'Broken')).toHaveLength(2);
   });
 });
