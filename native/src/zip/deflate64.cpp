@@ -2,7 +2,9 @@
 // carrying 16 extra bits (lengths 3 to 65538) and distance codes 30 and 31
 // (distances up to 65536). Our own inflater; streaming through a circular
 // window that holds the history and the bytes not yet handed out.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -33,9 +35,9 @@ constexpr std::array<uint8_t, 32> kDistExtra = {0,  0,  0,  0,  1,  1,  2,  2,  
 constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-// A canonical Huffman code as one lookup table indexed by the next 15 input
-// bits (least significant first): each slot holds symbol << 4 | code length,
-// 0 where no code matches.
+// A canonical Huffman code as one lookup table indexed by the next input
+// bits (least significant first), as many as the longest code has: each slot
+// holds symbol << 4 | code length, 0 where no code matches.
 class HuffmanTable {
  public:
   HuffmanTable() : slots_(new uint32_t[kTableSize]) {}
@@ -48,14 +50,18 @@ class HuffmanTable {
     for (size_t s = 0; s < count; ++s) ++per_length[lengths[s]];
     per_length[0] = 0;
     int left = 1;
+    unsigned longest = 1;
     for (unsigned len = 1; len <= kMaxBits; ++len) {
       left = (left << 1) - per_length[len];
       if (left < 0) return false;
+      if (per_length[len] != 0) longest = len;
     }
     std::array<uint32_t, kMaxBits + 2> next{};
     for (unsigned len = 1; len <= kMaxBits; ++len)
       next[len + 1] = (next[len] + per_length[len]) << 1;
-    std::memset(slots_.get(), 0, kTableSize * sizeof(uint32_t));
+    const size_t size = size_t{1} << longest;
+    mask_ = static_cast<uint32_t>(size - 1);
+    std::memset(slots_.get(), 0, size * sizeof(uint32_t));
     for (size_t s = 0; s < count; ++s) {
       const unsigned len = lengths[s];
       if (len == 0) continue;
@@ -63,15 +69,16 @@ class HuffmanTable {
       uint32_t reversed = 0;
       for (unsigned b = 0; b < len; ++b) reversed |= ((code >> b) & 1u) << (len - 1 - b);
       const uint32_t slot = static_cast<uint32_t>(s) << 4 | len;
-      for (size_t i = reversed; i < kTableSize; i += size_t{1} << len) slots_[i] = slot;
+      for (size_t i = reversed; i < size; i += size_t{1} << len) slots_[i] = slot;
     }
     return true;
   }
 
-  uint32_t lookup(uint32_t bits) const { return slots_[bits & (kTableSize - 1)]; }
+  uint32_t lookup(uint32_t bits) const { return slots_[bits & mask_]; }
 
  private:
   std::unique_ptr<uint32_t[]> slots_;
+  uint32_t mask_ = 0;
 };
 
 class Deflate64Decoder final : public Decoder {
@@ -125,6 +132,22 @@ class Deflate64Decoder final : public Decoder {
     return {};
   }
 
+  // Tops the bit buffer up to at least 56 bits straight from the input
+  // when 8 bytes are at hand, else to at least `n` bits through need().
+  // Call only with fewer than 56 bits buffered.
+  Result<void> fill(unsigned n) {
+    static_assert(std::endian::native == std::endian::little);
+    if (in_.size() - in_pos_ >= 8) {
+      uint64_t v;
+      std::memcpy(&v, in_.data() + in_pos_, 8);
+      bit_buffer_ |= v << bit_count_;
+      in_pos_ += (63 - bit_count_) >> 3;
+      bit_count_ |= 56;
+      return {};
+    }
+    return need(n);
+  }
+
   Result<void> check_end() const {
     if (bit_count_ < padded_bits_) return truncated_data();
     return {};
@@ -162,19 +185,44 @@ class Deflate64Decoder final : public Decoder {
       case State::kBlockHeader:
         return block_header();
       case State::kStored:
-        while (stored_left_ > 0 && pending() < kWindowSize - kHistory) {
-          auto byte = bits(8);
-          if (!byte) return std::unexpected(byte.error());
-          put(static_cast<uint8_t>(*byte));
-          --stored_left_;
-        }
-        if (stored_left_ == 0) state_ = last_block_ ? State::kDone : State::kBlockHeader;
-        return {};
+        return stored();
       case State::kHuffman:
         return huffman(target);
       case State::kDone:
         return {};
     }
+    return {};
+  }
+
+  // Copies the rest of a stored block: first the whole bytes still in the
+  // bit buffer, then straight from the input, while the window has room.
+  Result<void> stored() {
+    while (stored_left_ > 0 && bit_count_ >= 8 && pending() < kWindowSize - kHistory) {
+      put(static_cast<uint8_t>(take(8)));
+      --stored_left_;
+    }
+    // The buffer is empty now (stored data is byte-aligned), but its upper
+    // bits may still hold copies of the bytes about to be taken directly.
+    if (bit_count_ == 0) bit_buffer_ = 0;
+    while (stored_left_ > 0 && pending() < kWindowSize - kHistory) {
+      if (in_pos_ == in_.size()) {
+        if (source_done_) return truncated_data();
+        auto chunk = source_->next();
+        if (!chunk) return std::unexpected(chunk.error());
+        in_ = *chunk;
+        in_pos_ = 0;
+        if (in_.empty()) source_done_ = true;
+        continue;
+      }
+      const size_t at = static_cast<size_t>(write_pos_ & kWindowMask);
+      const size_t room = std::min(kWindowSize - kHistory - pending(), kWindowSize - at);
+      const size_t n = std::min({static_cast<size_t>(stored_left_), in_.size() - in_pos_, room});
+      std::memcpy(window_.get() + at, in_.data() + in_pos_, n);
+      in_pos_ += n;
+      write_pos_ += n;
+      stored_left_ -= static_cast<uint32_t>(n);
+    }
+    if (stored_left_ == 0) state_ = last_block_ ? State::kDone : State::kBlockHeader;
     return {};
   }
 
@@ -274,33 +322,57 @@ class Deflate64Decoder final : public Decoder {
   // starts with fewer than kHistory bytes pending, so it always fits.
   Result<void> huffman(size_t target) {
     while (pending() < target) {
-      auto sym = symbol(literals_);
-      if (!sym) return std::unexpected(sym.error());
-      if (*sym < 256) {
-        put(static_cast<uint8_t>(*sym));
+      // A literal/length code and its extra bits take at most 31 bits.
+      if (bit_count_ < 31) {
+        if (auto ok = fill(31); !ok) return ok;
+      }
+      const uint32_t slot = literals_.lookup(static_cast<uint32_t>(bit_buffer_));
+      if (slot == 0) return corrupt_data();
+      take(slot & 0xF);
+      const uint32_t sym = slot >> 4;
+      if (sym < 256) {
+        if (auto ok = check_end(); !ok) return ok;
+        put(static_cast<uint8_t>(sym));
         continue;
       }
-      if (*sym == 256) {
+      if (sym == 256) {
+        if (auto ok = check_end(); !ok) return ok;
         state_ = last_block_ ? State::kDone : State::kBlockHeader;
         return {};
       }
-      const uint32_t code = *sym - 257;
+      const uint32_t code = sym - 257;
       if (code >= kLengthBase.size()) return corrupt_data();
-      auto extra = bits(kLengthExtra[code]);
-      if (!extra) return std::unexpected(extra.error());
-      const uint32_t length = kLengthBase[code] + *extra;
-      auto dsym = symbol(distances_);
-      if (!dsym) return std::unexpected(dsym.error());
-      if (*dsym >= kDistBase.size()) return corrupt_data();
-      auto dextra = bits(kDistExtra[*dsym]);
-      if (!dextra) return std::unexpected(dextra.error());
-      const uint32_t distance = kDistBase[*dsym] + *dextra;
-      if (distance > write_pos_) return corrupt_data();
-      for (uint32_t i = 0; i < length; ++i) {
-        put(window_[static_cast<size_t>((write_pos_ - distance) & kWindowMask)]);
+      const uint32_t length = kLengthBase[code] + take(kLengthExtra[code]);
+      // A distance code and its extra bits take at most 29 bits.
+      if (bit_count_ < 29) {
+        if (auto ok = fill(29); !ok) return ok;
       }
+      const uint32_t dslot = distances_.lookup(static_cast<uint32_t>(bit_buffer_));
+      if (dslot == 0) return corrupt_data();
+      take(dslot & 0xF);
+      const uint32_t dsym = dslot >> 4;
+      if (dsym >= kDistBase.size()) return corrupt_data();
+      const uint32_t distance = kDistBase[dsym] + take(kDistExtra[dsym]);
+      if (auto ok = check_end(); !ok) return ok;
+      if (distance > write_pos_) return corrupt_data();
+      copy_match(distance, length);
     }
     return {};
+  }
+
+  // Appends `length` bytes starting `distance` bytes back; whole runs are
+  // moved at once where neither end wraps around the window.
+  void copy_match(uint32_t distance, uint32_t length) {
+    const size_t from = static_cast<size_t>((write_pos_ - distance) & kWindowMask);
+    const size_t to = static_cast<size_t>(write_pos_ & kWindowMask);
+    if (distance >= length && from + length <= kWindowSize && to + length <= kWindowSize) {
+      std::memmove(window_.get() + to, window_.get() + from, length);
+      write_pos_ += length;
+      return;
+    }
+    for (uint32_t i = 0; i < length; ++i) {
+      put(window_[static_cast<size_t>((write_pos_ - distance) & kWindowMask)]);
+    }
   }
 
   RangeReader* source_;
