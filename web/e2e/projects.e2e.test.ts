@@ -124,6 +124,16 @@ async function projectMenu(app: App, name: string, entry: string): Promise<void>
   await menu(app, `[data-testid="project-card"][data-project-id="${id}"]`, '[data-testid="project-menu-button"]', entry);
 }
 
+// Waits until no animation runs (the pages fade in) and the blurred header
+// has been painted, so that a screenshot shows the settled page.
+async function settle(app: App): Promise<void> {
+  await app.driver.wait(
+    async () => (await app.run<number>(`() => document.getAnimations().filter((a) => a.playState === 'running').length`)) === 0,
+    5_000,
+  );
+  await app.driver.sleep(1_000);
+}
+
 async function button(app: App, label: string) {
   return app.driver.findElement(By.xpath(`//button[normalize-space()="${label}"]`));
 }
@@ -152,6 +162,7 @@ describe('the projects pages', () => {
       `() => [...document.querySelectorAll('[data-testid="project-meta"]')].map((e) => e.textContent)`,
     );
     expect(metas.map((m) => m.split(' · ')[0])).toEqual(['0 models', '2 models']);
+    await settle(app);
     await app.screenshot('projects-list');
   });
 
@@ -205,6 +216,7 @@ describe('the projects pages', () => {
         10_000,
       );
       expect(await field.getAttribute('value')).toBe('Doomed');
+      await settle(app);
       await app.screenshot('projects-create-error');
       await (await dialog.findElement(By.xpath('.//button[normalize-space()="Cancel"]'))).click();
       await app.driver.wait(async () => (await countOf(app, '[role="dialog"]')) === 0, 5_000);
@@ -238,6 +250,7 @@ describe('the projects pages', () => {
     expect(await app.run<string>(`() => document.querySelector('[data-testid="notes-text"]').value`)).toBe('PLA, 0.2 mm layers');
     expect(await modelIds(app)).toEqual([seeded.sign.id, seeded.tower.id]);
     expect(await app.run<boolean>(`() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open Folder')`)).toBe(true);
+    await settle(app);
     await app.screenshot('project-page');
   });
 
