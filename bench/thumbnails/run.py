@@ -22,6 +22,7 @@ import argparse
 import json
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -37,15 +38,24 @@ def run(cmd, **kw):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
 
 
+CPU = {}
+
+
 def timed(cmd, runs, stdin_text=None, env=None, before=None):
-    times = []
+    """Median wall time of `cmd`; its median CPU time (user + system, all
+    threads) is kept in CPU[id(cmd)] since wall time suffers on a busy machine."""
+    times, cpus = [], []
     for _ in range(runs):
         if before:
             before()
+        r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
         t0 = time.perf_counter()
         subprocess.run(cmd, check=True, input=stdin_text, text=True, env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         times.append(time.perf_counter() - t0)
+        r1 = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpus.append((r1.ru_utime - r0.ru_utime) + (r1.ru_stime - r0.ru_stime))
+    CPU["last"] = statistics.median(cpus)
     return statistics.median(times)
 
 
@@ -160,33 +170,56 @@ def main():
         pics, batch = make_pictures(work)
         out = os.path.join(work, "out.png")
 
-        print(f"\n(a) thumbnails, median of {args.runs} runs, seconds")
+        # What a driver process costs by itself (start-up, a command, exit).
+        base = timed([args.driver], args.runs, env=env,
+                     stdin_text='{"cmd":"get_vault_path","args":{}}\n')
+        print(f"\n(a) thumbnails, median of {args.runs} runs, seconds "
+              f"(driver process alone: {base:.3f})")
         print(f"{'picture':24} {'import_model':>12} {'vipsthumb':>10} {'vips resize':>11}"
-              f" {'convert':>9} {'ratio':>7}")
+              f" {'convert':>9} {'ratio':>7} {'net ratio':>9}")
         worst = 0.0
+        cpu_rows = []
         for name, path in pics.items():
             w, h = picture_size(path)
             scale = 256.0 / max(w, h)
             ours = timed([args.driver], args.runs, stdin_text=request(path) + "\n", env=env)
+            ours_cpu = CPU["last"]
             vt = timed(["vipsthumbnail", path, "--size", "256x256", "-o", out], args.runs)
+            vt_cpu = CPU["last"]
             vr = timed(["vips", "resize", path, out, f"{scale:.8f}", "--kernel", "lanczos3"],
                        args.runs)
+            vr_cpu = CPU["last"]
             im = timed([CONVERT, path, "-filter", "Lanczos", "-resize", "256x256", out],
                        max(1, args.runs // 2))
+            im_cpu = CPU["last"]
+            cpu_rows.append(f"{name:24} {ours_cpu:12.3f} {vt_cpu:10.3f} {vr_cpu:11.3f}"
+                            f" {im_cpu:9.3f} {ours_cpu / min(vt_cpu, vr_cpu):7.2f}")
             ratio = ours / min(vt, vr)
+            net = max(ours - base, 0.0) / min(vt, vr)
             worst = max(worst, ratio)
-            print(f"{name:24} {ours:12.3f} {vt:10.3f} {vr:11.3f} {im:9.3f} {ratio:7.2f}")
-        print(f"worst ratio import_model / faster libvips command: {worst:.2f} (target <= 1.2)")
+            print(f"{name:24} {ours:12.3f} {vt:10.3f} {vr:11.3f} {im:9.3f} {ratio:7.2f}"
+                  f" {net:9.2f}")
+        print(f"worst ratio import_model / faster libvips command: {worst:.2f} (target <= 1.2); "
+              "net ratio leaves out the driver process's own cost")
+
+        print(f"\nthe same, CPU seconds (user + system) of each process")
+        print(f"{'picture':24} {'import_model':>12} {'vipsthumb':>10} {'vips resize':>11}"
+              f" {'convert':>9} {'ratio':>7}")
+        print("\n".join(cpu_rows))
 
         lines = "".join(request(p) + "\n" for p in batch)
+        r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
         t0 = time.perf_counter()
         res = subprocess.run([args.driver], input=lines, text=True, env=env, check=True,
                              capture_output=True)
         batch_time = time.perf_counter() - t0
+        r1 = resource.getrusage(resource.RUSAGE_CHILDREN)
+        batch_cpu = (r1.ru_utime - r0.ru_utime) + (r1.ru_stime - r0.ru_stime)
         thumbs = sum(1 for l in res.stdout.splitlines()
                      if json.loads(l).get("ok", {}).get("thumbnail_path"))
         print(f"batch: {len(batch)} JPEGs 3000x2000 in one driver process: {batch_time:.2f} s, "
-              f"{len(batch) / batch_time:.1f} pictures/s, {thumbs} thumbnails (target >= 20/s)")
+              f"{len(batch) / batch_time:.1f} pictures/s, {thumbs} thumbnails (target >= 20/s); "
+              f"CPU {batch_cpu:.2f} s, {len(batch) / batch_cpu:.1f} pictures per CPU second")
 
         res = subprocess.run(["/usr/bin/time", "-v", args.driver],
                              input=request(pics["jpeg 6000x4000"]) + "\n", text=True, env=env,
@@ -203,16 +236,25 @@ def main():
                     f.write(block)
             dst = os.path.join(work, "big-copy.bin")
 
+            os.sync()
+
             def clean():
                 if os.path.exists(dst):
                     os.remove(dst)
                 shutil.rmtree(os.path.join(home, "Documents", "Kelvane", "models"),
                               ignore_errors=True)
                 os.makedirs(os.path.join(home, "Documents", "Kelvane", "models"))
+                os.sync()
 
-            ours = timed([args.driver], 3, stdin_text=request(big) + "\n", env=env, before=clean)
-            cp = timed(["cp", "--reflink=auto", big, dst], 3, before=clean)
+            # Interleaved, so that neither tool runs while the other's copy
+            # is still being written back.
+            ours_runs, cp_runs = [], []
+            for _ in range(3):
+                ours_runs.append(timed([args.driver], 1, stdin_text=request(big) + "\n",
+                                       env=env, before=clean))
+                cp_runs.append(timed(["cp", "--reflink=auto", big, dst], 1, before=clean))
             clean()
+            ours, cp = statistics.median(ours_runs), statistics.median(cp_runs)
             print(f"import_model {ours:.3f}  cp --reflink=auto {cp:.3f}  ratio {ours / cp:.2f} "
                   f"(target <= 1.1)")
     finally:
