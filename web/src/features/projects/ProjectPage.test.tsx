@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { MemoryRouter, Route, Routes, useNavigate } from 'react-router';
 import type { Model } from '@/lib/native/types';
 import { makeModel } from '@/components/model-card/testModels';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
@@ -219,5 +219,43 @@ describe('ProjectPage models', () => {
     await act(async () => fireEvent.click(within(card('a')).getByLabelText('Model actions')));
     await act(async () => fireEvent.click(within(card('a')).getByRole('menuitem', { name: 'Open file' })));
     expect(sent('open_in_explorer')).toEqual([{ path: models()[0].file_path }]);
+  });
+});
+
+describe('ProjectPage route changes', () => {
+  it('loads again for a new id and drops the late answers of the old one', async () => {
+    let answerFirst: (p: unknown) => void = () => {};
+    const bridge = installFakeBridge({
+      find_viewer: () => null,
+      get_project: (args) =>
+        args.id === 'p1'
+          ? new Promise((resolve) => (answerFirst = resolve))
+          : makeProject({ id: 'p2', name: 'Second' }),
+      get_project_models: () => [],
+      get_project_notes: (args) => (args.projectId === 'p1' ? 'first notes' : ''),
+    });
+    function Jump() {
+      const navigate = useNavigate();
+      return (
+        <button type="button" onClick={() => navigate('/projects/p2')}>
+          jump
+        </button>
+      );
+    }
+    render(
+      <MemoryRouter initialEntries={['/projects/p1']}>
+        <Jump />
+        <Routes>
+          <Route path="/projects/:id" element={<ProjectPage />} />
+        </Routes>
+      </MemoryRouter>,
+    );
+    await waitFor(() => expect(bridge.calls.some((c) => c.cmd === 'get_project')).toBe(true));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'jump' })));
+    await waitFor(() => expect(screen.getByTestId('project-title')).toHaveTextContent('Second'));
+    await act(async () => answerFirst(makeProject({ id: 'p1', name: 'First' })));
+    expect(screen.getByTestId('project-title')).toHaveTextContent('Second');
+    expect(screen.queryByTestId('notes-text')).toBeNull();
+    expect(status()).toBeNull();
   });
 });
