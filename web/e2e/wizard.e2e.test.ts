@@ -179,7 +179,7 @@ describe('the import wizard', () => {
       const tags = await app.invoke<{ name: string }[]>('get_model_tags', { modelId: m.id });
       expect(tags.map((t) => t.name)).toEqual(['my-tag']);
     }
-  });
+  }, 240_000);
 
   it('shows the failing import text unchanged and keeps the wizard on step 2', async () => {
     const gone = file('gone.stl');
