@@ -1,0 +1,49 @@
+// "Latest News": the publisher's news fragment, fetched once per visit and
+// shown after sanitising. Clicks on web links open the system's browser.
+
+import { useEffect, useState, type MouseEvent } from 'react';
+import { fetchText } from '@/lib/native/commands';
+import { openExternal } from '@/lib/native/shell';
+import { outsideAddresses } from '@/lib/outside/addresses';
+import { outsideLinkOf, sanitizeNews } from './sanitizeNews';
+
+type News = { state: 'loading' } | { state: 'failed' } | { state: 'shown'; html: string };
+
+const NOTICE = 'p-4 text-sm text-[#9ca3af] animate-pulse';
+
+export function NewsBox() {
+  const [news, setNews] = useState<News>({ state: 'loading' });
+
+  useEffect(() => {
+    let live = true;
+    fetchText(outsideAddresses().newsUrl).then(
+      (text) => {
+        if (live) setNews({ state: 'shown', html: sanitizeNews(text) });
+      },
+      () => {
+        if (live) setNews({ state: 'failed' });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const onClick = (event: MouseEvent<HTMLDivElement>) => {
+    const address = outsideLinkOf(event.target);
+    if (address === null) return;
+    event.preventDefault();
+    openExternal(address).catch((error: unknown) => console.error(error));
+  };
+
+  if (news.state === 'loading') return <p className={`m-0 ${NOTICE}`}>Loading announcements…</p>;
+  if (news.state === 'failed') return <p className={`m-0 ${NOTICE}`}>Couldn't load announcements right now.</p>;
+  return (
+    <div
+      data-testid="news-box"
+      onClick={onClick}
+      className="p-4 text-sm text-[#4b5563] dark:text-[#d1d5db] max-h-72 overflow-y-auto [&_a]:text-terracotta-500 [&_a]:underline"
+      dangerouslySetInnerHTML={{ __html: news.html }}
+    />
+  );
+}
