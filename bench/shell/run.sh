@@ -10,6 +10,9 @@ repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build}" && pwd)"
 export KELVANE_BIN="$build/kelvane" KELVANE_INVOKE="$build/kelvane-invoke"
 export KELVANE_E2E_SCREENS="$build/e2e-screens" KELVANE_BENCH_OUT="$repo/bench/out"
+# A fresh D-Bus session has no accessibility bus yet; activating it costs GTK
+# seconds at start. A desktop session has it running, so leave it out here.
+export NO_AT_BRIDGE=1
 cd "$repo/web"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
   npx vitest run -c "$repo/bench/shell/vitest.bench.config.ts"
