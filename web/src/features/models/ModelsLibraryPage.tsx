@@ -4,16 +4,13 @@
 // project's entry leads to its page. All state is dropped when the page is
 // left, so each visit starts afresh.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { LayoutGrid, List, Search, Upload, X } from 'lucide-react';
 import type { Model } from '@/lib/native/types';
 import { deleteModel, findViewer, getModels, getProjects, openInExplorer, openInViewer } from '@/lib/native/commands';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { ModelCard } from '@/components/model-card/ModelCard';
-import { EditModelDialog } from '@/components/edit-model/EditModelDialog';
-import { ModelDetailPanel } from '@/components/model-detail/ModelDetailPanel';
-import { ImportWizard } from '@/components/import-wizard/ImportWizard';
 import { ThumbnailQueue } from '@/components/thumbnails/ThumbnailQueue';
 import { FilterSidebar } from './FilterSidebar';
 import { ModelListRow } from './ModelListRow';
@@ -22,6 +19,18 @@ import { groupByProject, type ModelGroup } from './groupByProject';
 import { countLine } from './countLine';
 import type { LibraryFilter } from './filterActions';
 import { cardOffersViewer, cardRecord, deletePrompt, panelOffersViewer } from './entryRecords';
+// The dialogs and the detail panel load on first use, keeping the first
+// screen's script small.
+const EditModelDialog = lazy(() =>
+  import('@/components/edit-model/EditModelDialog').then((m) => ({ default: m.EditModelDialog })),
+);
+const ModelDetailPanel = lazy(() =>
+  import('@/components/model-detail/ModelDetailPanel').then((m) => ({ default: m.ModelDetailPanel })),
+);
+const ImportWizard = lazy(() =>
+  import('@/components/import-wizard/ImportWizard').then((m) => ({ default: m.ImportWizard })),
+);
+
 import {
   modelsOfType,
   sortNewestFirst,
@@ -259,20 +268,24 @@ export function ModelsLibraryPage() {
       </div>
 
       {selected && (
-        <ModelDetailPanel
-          model={selected}
-          onClose={() => setSelected(null)}
-          onDelete={onDelete}
-          onEdit={onEdit}
-          onOpen={onOpen}
-          onOpenInViewer={panelOffersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
-          onThumbnailUpdate={onThumbnailUpdate}
-        />
+        <Suspense fallback={null}>
+          <ModelDetailPanel
+            model={selected}
+            onClose={() => setSelected(null)}
+            onDelete={onDelete}
+            onEdit={onEdit}
+            onOpen={onOpen}
+            onOpenInViewer={panelOffersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
+            onThumbnailUpdate={onThumbnailUpdate}
+          />
+        </Suspense>
       )}
 
       <ThumbnailQueue models={candidates} onGenerated={onThumbnailUpdate} />
-      <ImportWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onImported={onImported} />
-      <EditModelDialog model={editing} onClose={onCloseEdit} onSaved={onSaved} />
+      <Suspense fallback={null}>
+        {wizardOpen && <ImportWizard open onClose={() => setWizardOpen(false)} onImported={onImported} />}
+        {editing && <EditModelDialog model={editing} onClose={onCloseEdit} onSaved={onSaved} />}
+      </Suspense>
     </div>
   );
 }
