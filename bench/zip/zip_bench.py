@@ -226,6 +226,17 @@ def main():
             "unzip": lambda a: ["unzip", "-q", "-o", a, "-d", out],
             "7z": lambda a: ["7z", "x", "-y", "-o" + out, a],
         }
+        # The driver's own start-up (libraries, vault, schema) with a command
+        # that does nothing, to tell it apart from the extraction.
+        walls, cpus = [], []
+        for run in range(args.runs + 1):
+            secs, _, _, _, cpu = run_timed([args.driver], '{"cmd":"get_vault_path","args":{}}\n', env)
+            if run:
+                walls.append(secs)
+                cpus.append(cpu)
+        startup = (statistics.median(walls), statistics.median(cpus))
+        print("  driver start-up alone: %.3f s wall, %.3f s cpu" % startup, flush=True)
+
         results = {}
         for method in args.methods.split(","):
             archive = archives[method]
@@ -262,11 +273,15 @@ def main():
                     results[method][tool] = None
                     print("  %-9s %-8s n/a (cannot read this method)" % (method, tool), flush=True)
         print()
-        print("%-9s %10s %10s %10s %10s   %s" % ("method", "kelvane", "bsdtar", "unzip", "7z", "kelvane / fastest other"))
+        print("%-9s %10s %10s %10s %10s   %s" % ("method", "kelvane", "bsdtar", "unzip", "7z",
+                                                "kelvane / fastest other (net of start-up)"))
         for method, row in results.items():
             cells = ["%7.1f MB/s" % row[t][1] if row.get(t) else "%12s" % "n/a" for t in tools]
-            others = [row[t][1] for t in tools if t != "kelvane" and row.get(t)]
-            ratio = "%.2fx" % (row["kelvane"][1] / max(others)) if others and row.get("kelvane") else "-"
+            others = [row[t][0] for t in tools if t != "kelvane" and row.get(t)]
+            ratio = "-"
+            if others and row.get("kelvane"):
+                ratio = "%.2fx (%.2fx)" % (min(others) / row["kelvane"][0],
+                                           min(others) / max(1e-9, row["kelvane"][0] - startup[0]))
             print("%-9s %s   %s" % (method, " ".join(cells), ratio))
         print()
         print("CPU seconds (user + system; 7z runs several threads):")
