@@ -13,7 +13,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build}" && pwd)"
 export KELVANE_BIN="$build/kelvane" KELVANE_INVOKE="$build/kelvane-invoke"
-export KELVANE_E2E_SCREENS="$build/e2e-screens"
+export KELVANE_E2E_SCREENS="$build/e2e-screens" KELVANE_E2E_HEAVY=1
 cd "$repo/web"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
   npx vitest run -c vitest.e2e.config.ts e2e/library.e2e.test.ts -t "10,000 models"

@@ -284,7 +284,8 @@ describe('page-side thumbnails', () => {
   });
 });
 
-describe('a 50 MB STL', () => {
+// A measurement more than a check: run it with KELVANE_E2E_HEAVY=1.
+describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('a 50 MB STL', () => {
   let app: App;
   const home = mkdtempSync(join(tmpdir(), 'kelvane-big-'));
   const src = mkdtempSync(join(tmpdir(), 'kelvane-big-src-'));

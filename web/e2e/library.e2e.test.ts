@@ -397,7 +397,8 @@ function driverGetModelsMs(home: string): number {
   return times.sort((a, b) => a - b)[2];
 }
 
-describe('the library page with 10,000 models', () => {
+// Mostly a measurement (bench/library-page/run.sh sets KELVANE_E2E_HEAVY=1).
+describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 10,000 models', () => {
   let app: App;
   let home: string;
   const count = 10_000;
