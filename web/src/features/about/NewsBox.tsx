@@ -42,7 +42,13 @@ export function NewsBox() {
     <div
       data-testid="news-box"
       onClick={onClick}
-      className="p-4 text-sm text-[#4b5563] dark:text-[#d1d5db] max-h-72 overflow-y-auto [&_a]:text-terracotta-500 [&_a]:underline"
+      className={[
+        'p-4 text-sm text-[#4b5563] dark:text-[#d1d5db] max-h-72 overflow-y-auto',
+        '[&_a]:text-terracotta-500 [&_a]:underline',
+        // The style sheet's reset leaves headings, lists and paragraphs bare.
+        '[&_h1]:text-base [&_h2]:text-base [&_h3]:text-sm [&_h1]:font-semibold [&_h2]:font-semibold [&_h3]:font-semibold',
+        '[&_p]:my-1 [&_ul]:list-disc [&_ol]:list-decimal [&_ul]:pl-5 [&_ol]:pl-5 [&_img]:max-w-full',
+      ].join(' ')}
       dangerouslySetInnerHTML={{ __html: news.html }}
     />
   );
