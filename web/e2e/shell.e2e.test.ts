@@ -18,7 +18,7 @@ describe('the window main', () => {
 
   afterAll(async () => {
     if (!app) return;
-    await app.screenshot('shell');
+    await app.screenshot('shell-end');
     await app.close();
   });
 
@@ -170,5 +170,14 @@ describe('the window main', () => {
     await app.run(`() => { location.href = 'https://example.org/'; }`);
     await new Promise((r) => setTimeout(r, 500));
     expect(await app.run<string>(`() => location.protocol`)).toBe('kelvane:');
+  });
+
+  it('cannot be made smaller than 900 by 600', async () => {
+    await app.screenshot('shell');
+    await app.driver.manage().window().setRect({ width: 500, height: 400 });
+    await new Promise((r) => setTimeout(r, 500));
+    const size = await app.run<[number, number]>(`() => [window.innerWidth, window.innerHeight]`);
+    expect(size[0]).toBeGreaterThanOrEqual(900);
+    expect(size[1]).toBeGreaterThanOrEqual(600);
   });
 });
