@@ -221,6 +221,14 @@ def main():
               f"{len(batch) / batch_time:.1f} pictures/s, {thumbs} thumbnails (target >= 20/s); "
               f"CPU {batch_cpu:.2f} s, {len(batch) / batch_cpu:.1f} pictures per CPU second")
 
+        outdir = os.path.join(work, "vt-batch")
+        os.makedirs(outdir)
+        vt_batch = timed(["vipsthumbnail", "--size", "256x256", "-o", outdir + "/%s.png"] + batch, 1)
+        vt_batch_cpu = CPU["last"]
+        print(f"reference: vipsthumbnail on the same 200 in one process: {vt_batch:.2f} s, "
+              f"{len(batch) / vt_batch:.1f} pictures/s; CPU {vt_batch_cpu:.2f} s, "
+              f"{len(batch) / vt_batch_cpu:.1f} pictures per CPU second")
+
         res = subprocess.run(["/usr/bin/time", "-v", args.driver],
                              input=request(pics["jpeg 6000x4000"]) + "\n", text=True, env=env,
                              capture_output=True, check=True)
@@ -256,7 +264,8 @@ def main():
             clean()
             ours, cp = statistics.median(ours_runs), statistics.median(cp_runs)
             print(f"import_model {ours:.3f}  cp --reflink=auto {cp:.3f}  ratio {ours / cp:.2f} "
-                  f"(target <= 1.1)")
+                  f"(target <= 1.1); without the driver process's own cost "
+                  f"{max(ours - base, 0.0) / cp:.2f}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
