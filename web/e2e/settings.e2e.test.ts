@@ -69,6 +69,8 @@ async function painted(app: App): Promise<void> {
 // Points the window's publisher at `origin` and restarts the page, so that the
 // banner makes its one check against it.
 async function restartWith(app: App, origin: string): Promise<void> {
+  // Let the current page finish its start before it is replaced.
+  await frameShown(app);
   await app.run(`(key, origin) => localStorage.setItem(key, origin)`, TEST_PUBLISHER_KEY, origin);
   await app.driver.navigate().refresh();
   await app.driver.wait(
