@@ -77,64 +77,49 @@ Result<void> insert_model(db::Database& db, const Model& m) {
                      m.maker_category, m.created_at, m.updated_at);
 }
 
-template <typename F>
-auto guarded(F&& body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  } catch (...) {
-    return std::unexpected(std::string("unexpected failure"));
-  }
-}
-
 }  // namespace
 
 Result<Model> import_model(AppState& state, std::string file_path, std::optional<std::string> name,
                            std::optional<std::string> description,
                            std::optional<std::string> maker_category) {
-  return guarded([&]() -> Result<Model> {
-    auto source = check_source(file_path);
-    if (!source) return std::unexpected(source.error());
-    const std::string vault = state.vault_path();
-    auto folder = create_model_folder(vault, source->id);
-    if (!folder) return std::unexpected(folder.error());
-    auto model = store_copy(file_path, *source, folder->files, folder->images);
-    if (!model) return model;
-    fill_arguments(*model, file_path, std::move(name), std::move(description),
-                   std::move(maker_category));
-    auto db = open_db(state);
-    if (!db) return std::unexpected(db.error());
-    if (auto r = insert_model(*db, *model); !r) return std::unexpected(r.error());
-    return model;
-  });
+  auto source = check_source(file_path);
+  if (!source) return std::unexpected(source.error());
+  const std::string vault = state.vault_path();
+  auto folder = create_model_folder(vault, source->id);
+  if (!folder) return std::unexpected(folder.error());
+  auto model = store_copy(file_path, *source, folder->files, folder->images);
+  if (!model) return model;
+  fill_arguments(*model, file_path, std::move(name), std::move(description),
+                 std::move(maker_category));
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  if (auto r = insert_model(*db, *model); !r) return std::unexpected(r.error());
+  return model;
 }
 
 Result<Model> import_file_to_project(AppState& state, std::string project_id,
                                      std::string file_path, std::optional<std::string> name,
                                      std::optional<std::string> description,
                                      std::optional<std::string> maker_category) {
-  return guarded([&]() -> Result<Model> {
-    auto source = check_source(file_path);
-    if (!source) return std::unexpected(source.error());
-    const std::string vault = state.vault_path();
-    auto db = open_db(state);
-    if (!db) return std::unexpected(db.error());
-    auto folder = resolve_project_dir(*db, vault, project_id);
-    if (!folder) return std::unexpected(folder.error());
-    const std::string files = join_path(*folder, kFilesFolder);
-    if (auto r = create_dir_all(files); !r) return std::unexpected(r.error());
-    auto model = store_copy(file_path, *source, files, join_path(*folder, kImagesFolder));
-    if (!model) return model;
-    fill_arguments(*model, file_path, std::move(name), std::move(description),
-                   std::move(maker_category));
-    if (auto r = insert_model(*db, *model); !r) return std::unexpected(r.error());
-    if (auto r = db::execute(*db, kLinkModel, new_id(), project_id, model->id); !r) {
-      return std::unexpected(r.error());
-    }
-    model->project_id = std::move(project_id);
-    return model;
-  });
+  auto source = check_source(file_path);
+  if (!source) return std::unexpected(source.error());
+  const std::string vault = state.vault_path();
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  auto folder = resolve_project_dir(*db, vault, project_id);
+  if (!folder) return std::unexpected(folder.error());
+  const std::string files = join_path(*folder, kFilesFolder);
+  if (auto r = create_dir_all(files); !r) return std::unexpected(r.error());
+  auto model = store_copy(file_path, *source, files, join_path(*folder, kImagesFolder));
+  if (!model) return model;
+  fill_arguments(*model, file_path, std::move(name), std::move(description),
+                 std::move(maker_category));
+  if (auto r = insert_model(*db, *model); !r) return std::unexpected(r.error());
+  if (auto r = db::execute(*db, kLinkModel, new_id(), project_id, model->id); !r) {
+    return std::unexpected(r.error());
+  }
+  model->project_id = std::move(project_id);
+  return model;
 }
 
 }  // namespace kelvane

@@ -57,57 +57,42 @@ Result<Target> open_images_dir(AppState& state, const std::string& model_id) {
   return Target{std::move(*db), std::move(dir)};
 }
 
-template <typename F>
-auto guarded(F&& body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  } catch (...) {
-    return std::unexpected(std::string("unexpected failure"));
-  }
-}
-
 }  // namespace
 
 Result<std::string> save_thumbnail(AppState& state, std::string model_id, std::string base64_data) {
-  return guarded([&]() -> Result<std::string> {
-    if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
-    auto target = open_images_dir(state, model_id);
-    if (!target) return std::unexpected(target.error());
-    const std::string file = join_path(target->images_dir, model_id + ".png");
-    auto bytes = base64_decode(strip_prefixes(base64_data));
-    if (!bytes) return std::unexpected(bytes.error());
-    if (auto r = write_whole_file(file, *bytes); !r) return std::unexpected(r.error());
-    const std::string text = utf8_lossy(file);
-    if (auto r = db::execute(target->db, kSetThumbnail, text, model_id); !r) {
-      return std::unexpected(r.error());
-    }
-    return text;
-  });
+  if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
+  auto target = open_images_dir(state, model_id);
+  if (!target) return std::unexpected(target.error());
+  const std::string file = join_path(target->images_dir, model_id + ".png");
+  auto bytes = base64_decode(strip_prefixes(base64_data));
+  if (!bytes) return std::unexpected(bytes.error());
+  if (auto r = write_whole_file(file, *bytes); !r) return std::unexpected(r.error());
+  const std::string text = utf8_lossy(file);
+  if (auto r = db::execute(target->db, kSetThumbnail, text, model_id); !r) {
+    return std::unexpected(r.error());
+  }
+  return text;
 }
 
 Result<std::string> import_cover_image(AppState& state, std::string model_id,
                                        std::string image_path) {
-  return guarded([&]() -> Result<std::string> {
-    if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
-    struct stat st {};
-    if (::stat(image_path.c_str(), &st) != 0) {
-      return std::unexpected("Image not found: " + image_path);
-    }
-    auto target = open_images_dir(state, model_id);
-    if (!target) return std::unexpected(target.error());
-    const std::string file =
-        join_path(target->images_dir, model_id + "_cover." + extension_of(image_path));
-    if (auto copied = copy_file(image_path, file); !copied) {
-      return std::unexpected("Copy failed: " + copied.error());
-    }
-    const std::string text = utf8_lossy(file);
-    if (auto r = db::execute(target->db, kSetCover, text, now_rfc3339(), model_id); !r) {
-      return std::unexpected(r.error());
-    }
-    return text;
-  });
+  if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
+  struct stat st {};
+  if (::stat(image_path.c_str(), &st) != 0) {
+    return std::unexpected("Image not found: " + image_path);
+  }
+  auto target = open_images_dir(state, model_id);
+  if (!target) return std::unexpected(target.error());
+  const std::string file =
+      join_path(target->images_dir, model_id + "_cover." + extension_of(image_path));
+  if (auto copied = copy_file(image_path, file); !copied) {
+    return std::unexpected("Copy failed: " + copied.error());
+  }
+  const std::string text = utf8_lossy(file);
+  if (auto r = db::execute(target->db, kSetCover, text, now_rfc3339(), model_id); !r) {
+    return std::unexpected(r.error());
+  }
+  return text;
 }
 
 }  // namespace kelvane

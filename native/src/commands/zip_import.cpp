@@ -257,13 +257,7 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
 
 Result<std::vector<Model>> extract_zip_to_project(AppState& state, std::string project_id,
                                                   std::string zip_path) {
-  try {
-    return extract(state, project_id, zip_path);
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  } catch (...) {
-    return std::unexpected(std::string("unexpected failure while extracting the archive"));
-  }
+  return extract(state, project_id, zip_path);
 }
 
 }  // namespace kelvane

@@ -52,16 +52,12 @@ int main() {
     }
     const std::string& name = request["cmd"].get_ref<const std::string&>();
     auto answer = kelvane::dispatch_command(*state, name, args);
-    std::string out;
     if (!answer) {
-      out = "{\"err\":";
-      kelvane::append_json_string(out, kelvane::command_not_found(name));
-    } else {
-      out = answer->ok ? "{\"ok\":" : "{\"err\":";
-      out += answer->json;
+      write_error(kelvane::command_not_found(name));
+      continue;
     }
-    out += "}\n";
-    std::cout << out << std::flush;
+    // Written straight out: a list answer can be tens of megabytes.
+    std::cout << (answer->ok ? "{\"ok\":" : "{\"err\":") << answer->json << "}\n" << std::flush;
   }
   return 0;
 }
