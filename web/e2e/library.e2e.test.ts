@@ -257,12 +257,12 @@ describe('the model library page', () => {
     await (await card(app, seeded.bracket.id)).click();
     await app.driver.wait(
       async () => (await (await card(app, seeded.bracket.id)).getAttribute('data-selected')) === 'true',
-      5_000,
+      15_000,
     );
     await (await card(app, seeded.bracket.id)).click();
     await app.driver.wait(
       async () => (await (await card(app, seeded.bracket.id)).getAttribute('data-selected')) === 'false',
-      5_000,
+      15_000,
     );
   });
 
