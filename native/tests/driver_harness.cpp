@@ -129,4 +129,16 @@ std::string testdata(const std::string& relative) {
   return std::string(KELVANE_TESTDATA) + "/" + relative;
 }
 
+db::Database open_vault_db(const std::string& vault) {
+  auto db = db::Database::open(vault + "/db/vault.db");
+  if (!db) throw std::runtime_error("can't open the vault's database: " + db.error());
+  return std::move(*db);
+}
+
+void VaultTest::SetUp() {
+  src_ = home_.path() + "/src";
+  std::filesystem::create_directories(src_);
+  ok(invoke(home_.path(), "get_vault_path"));
+}
+
 }  // namespace kelvane::testing

@@ -2,10 +2,14 @@
 // tests that go through the dispatcher exactly as the shell does.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "db/database.h"
 
 namespace kelvane::testing {
 
@@ -57,5 +61,21 @@ bool is_dir(const std::string& path);
 
 // Where the shared test corpora are read from.
 std::string testdata(const std::string& relative);
+
+// Opens the database of the vault at `vault` for a test to seed or inspect.
+// Throws when it can't be opened, which fails the test.
+db::Database open_vault_db(const std::string& vault);
+
+// A test with a HOME of its own whose vault and database are laid out by one
+// driver call, and a scratch folder `src_` for the files it imports.
+class VaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  std::string vault() const { return home_.vault(); }
+  db::Database db() const { return open_vault_db(vault()); }
+
+  TempHome home_;
+  std::string src_;
+};
 
 }  // namespace kelvane::testing

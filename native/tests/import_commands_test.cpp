@@ -17,15 +17,8 @@ using nlohmann::json;
 using testing::err;
 using testing::ok;
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public testing::VaultTest {
  protected:
-  void SetUp() override {
-    src_ = home_.path() + "/src";
-    fs::create_directories(src_);
-    // A first call lays out the vault and its database.
-    ok(testing::invoke(home_.path(), "get_vault_path"));
-  }
-  std::string vault() const { return home_.vault(); }
   json import(const std::string& path, json extra = json::object()) {
     extra["filePath"] = path;
     return testing::invoke(home_.path(), "import_model", extra);
@@ -33,11 +26,6 @@ class ImportTest : public ::testing::Test {
   json import_to(const std::string& project, const std::string& path) {
     return testing::invoke(home_.path(), "import_file_to_project",
                            {{"projectId", project}, {"filePath", path}});
-  }
-  db::Database db() {
-    auto d = db::Database::open(vault() + "/db/vault.db");
-    EXPECT_TRUE(d.has_value());
-    return std::move(*d);
   }
   int64_t count(const std::string& sql) {
     auto d = db();
@@ -65,8 +53,6 @@ class ImportTest : public ::testing::Test {
         .write_to_file(path.c_str());
   }
 
-  testing::TempHome home_;
-  std::string src_;
 };
 
 TEST_F(ImportTest, RecordsTheNamePartsOfTheFile) {

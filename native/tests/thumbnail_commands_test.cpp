@@ -17,25 +17,14 @@ using testing::ok;
 
 constexpr const char* kPng = "data:image/png;base64,";
 
-class PictureCommandsTest : public ::testing::Test {
+class PictureCommandsTest : public testing::VaultTest {
  protected:
-  void SetUp() override {
-    src_ = home_.path() + "/src";
-    fs::create_directories(src_);
-    ok(testing::invoke(home_.path(), "get_vault_path"));
-  }
-  std::string vault() const { return home_.vault(); }
   json save(const std::string& id, const std::string& data) {
     return testing::invoke(home_.path(), "save_thumbnail", {{"modelId", id}, {"base64Data", data}});
   }
   json cover(const std::string& id, const std::string& path) {
     return testing::invoke(home_.path(), "import_cover_image",
                            {{"modelId", id}, {"imagePath", path}});
-  }
-  db::Database db() {
-    auto d = db::Database::open(vault() + "/db/vault.db");
-    EXPECT_TRUE(d.has_value());
-    return std::move(*d);
   }
   // A model row stamped with a fixed updated_at.
   void add_model(const std::string& id) {
@@ -63,8 +52,6 @@ class PictureCommandsTest : public ::testing::Test {
   }
   std::string images(const std::string& id) const { return vault() + "/models/" + id + "/images"; }
 
-  testing::TempHome home_;
-  std::string src_;
 };
 
 TEST_F(PictureCommandsTest, SavesDecodedThumbnails) {
