@@ -138,6 +138,25 @@ async function card(app: App, id: string): Promise<WebElement> {
   return app.driver.findElement(By.css(`[data-testid="model-card"][data-model-id="${id}"]`));
 }
 
+// Waits until the card has stood still for a tenth of a second: a click
+// computes its point before it is dispatched, and a grid that is still being
+// laid out moves the card away from that point.
+async function steady(app: App, id: string): Promise<void> {
+  const rect = () =>
+    app.run<string>(
+      `(id) => JSON.stringify(document.querySelector('[data-testid="model-card"][data-model-id="' + id + '"]')?.getBoundingClientRect())`,
+      id,
+    );
+  let last = await rect();
+  await app.driver.wait(async () => {
+    await app.driver.sleep(100);
+    const now = await rect();
+    const still = now === last;
+    last = now;
+    return still;
+  }, 15_000);
+}
+
 // The card's text as laid out in the document (WebDriver's visible-text rule
 // leaves out the ellipsis-cut name line in this engine).
 async function cardText(app: App, id: string): Promise<string> {
@@ -254,16 +273,15 @@ describe('the model library page', () => {
   });
 
   it('a solo card toggles the selection and the detail panel', async () => {
+    const panels = () => countOf(app, '[data-testid="model-detail-panel"]');
+    const selectedNow = async () => (await card(app, seeded.bracket.id)).getAttribute('data-selected');
     await (await card(app, seeded.bracket.id)).click();
-    await app.driver.wait(
-      async () => (await (await card(app, seeded.bracket.id)).getAttribute('data-selected')) === 'true',
-      15_000,
-    );
+    // The panel arrives with its own script and narrows the grid; the second
+    // click must wait for it, or it lands where the card stood before.
+    await app.driver.wait(async () => (await selectedNow()) === 'true' && (await panels()) === 1, 15_000);
+    await steady(app, seeded.bracket.id);
     await (await card(app, seeded.bracket.id)).click();
-    await app.driver.wait(
-      async () => (await (await card(app, seeded.bracket.id)).getAttribute('data-selected')) === 'false',
-      15_000,
-    );
+    await app.driver.wait(async () => (await selectedNow()) === 'false' && (await panels()) === 0, 15_000);
   });
 
   it('a project card opens its project page', async () => {
