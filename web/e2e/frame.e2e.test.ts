@@ -49,6 +49,12 @@ describe('the frame on first launch', () => {
 
   it('lands on /models from / with the light look, "light" stored, and no entry for / behind it', async () => {
     await frameShown(app);
+    // The frame can draw before the start route has been replaced and the
+    // theme stored; both follow in effects.
+    await app.driver.wait(async () => {
+      const now = await look(app);
+      return now.path === '/models' && now.stored !== null;
+    }, 10_000);
     const state = await look(app);
     expect(state.path).toBe('/models');
     expect(state.dark).toBe(false);
