@@ -10,5 +10,5 @@ gtest_discover_tests(import_unit_tests DISCOVERY_TIMEOUT 60)
 add_executable(import_tests
   ${CMAKE_CURRENT_LIST_DIR}/import_commands_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumbnail_commands_test.cpp)
-target_link_libraries(import_tests PRIVATE kelvane_test_harness kelvane_imaging GTest::gtest_main)
+target_link_libraries(import_tests PRIVATE kelvane_test_harness kelvane_imaging_vips GTest::gtest_main)
 gtest_discover_tests(import_tests DISCOVERY_TIMEOUT 60)

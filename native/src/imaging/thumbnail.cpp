@@ -1,207 +1,37 @@
+// Opens the imaging module on the first raster thumbnail: libvips and its
+// codecs are about a hundred shared libraries, which every start-up and
+// every other command would otherwise load.
 #include "imaging/thumbnail.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <glib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <mutex>
-#include <vips/vips8>
 
-#include "imaging/lanczos.h"
-#include "platform/paths.h"
+#include "imaging/raster_thumbnail.h"
+#include "platform/modules.h"
 
 namespace kelvane {
-
 namespace {
 
-constexpr int kBox = 256;
-// Decoded pictures larger than this are refused from their header.
-constexpr uint64_t kMaxDecodedBytes = uint64_t{1} << 29;
-
-enum class Format { kPng, kJpeg, kGif, kBmp, kWebp };
-
-std::optional<Format> format_of(std::string_view extension) {
-  if (extension == "png") return Format::kPng;
-  if (extension == "jpg" || extension == "jpeg") return Format::kJpeg;
-  if (extension == "gif") return Format::kGif;
-  if (extension == "bmp") return Format::kBmp;
-  if (extension == "webp") return Format::kWebp;
-  return std::nullopt;
-}
-
-void drop_log(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
-
-// libvips is started once, on first use, with its log output discarded, its
-// operation cache off (every thumbnail is made once) and one worker: with
-// several, a decoder's failure on a damaged file can be lost and a partly
-// grey thumbnail written as if the file were whole.
-bool vips_ready() {
+RasterThumbnailMaker maker() {
   static std::once_flag once;
-  static bool ok = false;
+  static RasterThumbnailMaker loaded = nullptr;
   std::call_once(once, [] {
-    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                          G_LOG_FLAG_RECURSION),
-                      drop_log, nullptr);
-    if (VIPS_INIT("kelvane") != 0) return;
-    vips_cache_set_max(0);
-    vips_concurrency_set(1);
-    ok = true;
+    auto entry = open_module_entry("libkelvane-imaging.so", KELVANE_IMAGING_MODULE_BUILT,
+                                   "kelvane_imaging_entry");
+    if (!entry) {
+      // Without the module no picture gets a thumbnail; say why once.
+      std::fprintf(stderr, "kelvane: raster thumbnails are off: %s\n", entry.error().c_str());
+      return;
+    }
+    loaded = reinterpret_cast<decltype(&kelvane_imaging_entry)>(*entry)();
   });
-  return ok;
+  return loaded;
 }
 
-// The thumbnail's size for a w by h picture: the longer side becomes 256,
-// each side rounded half away from zero and at least 1.
-std::pair<int, int> target_size(int w, int h) {
-  if (w == kBox && h == kBox) return {w, h};
-  double r = std::min(static_cast<double>(kBox) / w, static_cast<double>(kBox) / h);
-  auto side = [r](int n) {
-    return static_cast<int>(std::max<double>(1.0, std::round(static_cast<double>(n) * r)));
-  };
-  return {side(w), side(h)};
-}
-
-uint64_t decoded_bytes(const vips::VImage& header) {
-  return static_cast<uint64_t>(header.width()) * static_cast<uint64_t>(header.height()) *
-         static_cast<uint64_t>(header.bands()) *
-         static_cast<uint64_t>(vips_format_sizeof(header.format()));
-}
-
-bool starts_with_bm(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  char magic[2] = {};
-  ssize_t n = ::read(fd, magic, 2);
-  ::close(fd);
-  return n == 2 && magic[0] == 'B' && magic[1] == 'M';
-}
-
-// Walks a PNG's chunk headers up to IDAT: a chunk that claims more bytes
-// than the file holds marks a damaged file. libpng would otherwise allocate
-// the claimed length (up to 2 GiB) before finding the data missing.
-bool png_chunks_fit(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  const uint64_t size = ok ? static_cast<uint64_t>(st.st_size) : 0;
-  uint64_t at = 8;  // after the signature
-  while (ok) {
-    unsigned char head[8];
-    if (::pread(fd, head, sizeof head, static_cast<off_t>(at)) != static_cast<ssize_t>(sizeof head)) {
-      ok = false;
-      break;
-    }
-    const uint64_t length = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
-                            (uint64_t{head[2]} << 8) | uint64_t{head[3]};
-    const uint64_t end = at + 8 + length + 4;  // header, data, CRC
-    if (end > size) ok = false;
-    if (std::memcmp(head + 4, "IDAT", 4) == 0 || std::memcmp(head + 4, "IEND", 4) == 0) break;
-    at = end;
-  }
-  ::close(fd);
-  return ok;
-}
-
-vips::VOption* load_options(int shrink, Format format) {
-  vips::VOption* options = vips::VImage::option()
-                               ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                               ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-  if (shrink > 1 && format == Format::kJpeg) options->set("shrink", shrink);
-  if (shrink > 1 && format == Format::kWebp) options->set("scale", 1.0 / shrink);
-  return options;
-}
-
-// Opens the picture lazily (header only) in the loader `format` names.
-vips::VImage open_picture(const std::string& path, Format format, int shrink = 1) {
-  const char* name = path.c_str();
-  switch (format) {
-    case Format::kPng:
-      return vips::VImage::pngload(name, load_options(shrink, format));
-    case Format::kJpeg:
-      return vips::VImage::jpegload(name, load_options(shrink, format));
-    case Format::kGif:
-      return vips::VImage::gifload(name, load_options(shrink, format));
-    case Format::kWebp:
-      return vips::VImage::webpload(name, load_options(shrink, format));
-    case Format::kBmp:
-      return vips::VImage::magickload(name, load_options(shrink, format));
-  }
-  throw vips::VError("unknown format");
-}
-
-// The largest decoder scale-down (JPEG and WebP decode at 1/2, 1/4 or 1/8)
-// that keeps the decoded picture at least twice the thumbnail in each side.
-int shrink_on_load(Format format, int w, int h, int tw, int th) {
-  if (format != Format::kJpeg && format != Format::kWebp) return 1;
-  for (int s : {8, 4, 2}) {
-    if (w / s >= 2 * tw && h / s >= 2 * th) return s;
-  }
-  return 1;
-}
-
-std::optional<std::string> make_thumbnail(const std::string& source, Format format,
-                                          const std::string& target) {
-  if (format == Format::kBmp && !starts_with_bm(source)) return std::nullopt;
-  if (format == Format::kPng && !png_chunks_fit(source)) return std::nullopt;
-
-  vips::VImage header = open_picture(source, format);
-  if (decoded_bytes(header) > kMaxDecodedBytes) return std::nullopt;
-  const int w = header.width();
-  const int h = header.height();
-  const auto [tw, th] = target_size(w, h);
-
-  const int shrink = shrink_on_load(format, w, h, tw, th);
-  vips::VImage picture = shrink > 1 ? open_picture(source, format, shrink) : header;
-
-  // CMYK (JPEG) pictures become RGB; every other colour type is kept.
-  if (picture.interpretation() == VIPS_INTERPRETATION_CMYK) {
-    picture = picture.colourspace(VIPS_INTERPRETATION_sRGB);
-  }
-
-  if (picture.width() != tw || picture.height() != th) {
-    if (tw > picture.width() || th > picture.height()) {
-      // Enlarging: libvips only enlarges through interpolators, so small
-      // pictures go through our own Lanczos3 in memory.
-      picture = lanczos3_enlarge(picture, tw, th);
-    } else {
-      // Reducing: the Lanczos3 kernel over the whole footprint (no box
-      // pre-shrink), to exactly tw by th.
-      picture = picture.resize(static_cast<double>(tw) / picture.width(),
-                               vips::VImage::option()
-                                   ->set("vscale", static_cast<double>(th) / picture.height())
-                                   ->set("kernel", VIPS_KERNEL_LANCZOS3)
-                                   ->set("gap", 0.0));
-    }
-  }
-  if (picture.width() != tw || picture.height() != th) return std::nullopt;
-
-  const bool sixteen = picture.format() == VIPS_FORMAT_USHORT;
-  if (!sixteen && picture.format() != VIPS_FORMAT_UCHAR) {
-    picture = picture.cast(VIPS_FORMAT_UCHAR);
-  }
-
-  // Written through our own descriptor so the file is created 0666 before
-  // the mask, like every file the program makes.
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::nullopt;
-  bool written = false;
-  try {
-    vips::VTarget out = vips::VTarget::new_to_descriptor(fd);
-    picture.pngsave_target(out, vips::VImage::option()
-                                    ->set("bitdepth", sixteen ? 16 : 8)
-                                    ->set("strip", true));
-    written = true;
-  } catch (...) {
-  }
-  if (::close(fd) != 0) written = false;
-  if (!written) return std::nullopt;
-  return utf8_lossy(target);
+bool raster_extension(std::string_view extension) {
+  for (std::string_view known : {"png", "jpg", "jpeg", "bmp", "gif", "webp"})
+    if (extension == known) return true;
+  return false;
 }
 
 }  // namespace
@@ -210,21 +40,10 @@ std::optional<std::string> generate_thumbnail_to(const std::string& source_path,
                                                  std::string_view extension,
                                                  const std::string& images_dir,
                                                  const std::string& model_id) {
-  auto format = format_of(extension);
-  if (!format) return std::nullopt;
-  try {
-    (void)create_dir_all(images_dir);
-    int fd = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
-    if (!vips_ready()) return std::nullopt;
-    auto result = make_thumbnail(source_path, *format, join_path(images_dir, model_id + ".png"));
-    vips_error_clear();
-    return result;
-  } catch (...) {
-    vips_error_clear();
-    return std::nullopt;
-  }
+  if (!raster_extension(extension)) return std::nullopt;
+  RasterThumbnailMaker make = maker();
+  if (!make) return std::nullopt;
+  return make(source_path, extension, images_dir, model_id);
 }
 
 }  // namespace kelvane

@@ -1,126 +1,26 @@
+// Opens the network module on the first fetch: libcurl brings some thirty
+// shared libraries (TLS, HTTP/2, Kerberos, LDAP) that nothing else needs.
 #include "net/fetch.h"
 
-#include <curl/curl.h>
-
-#include <memory>
 #include <mutex>
 
-#include "platform/paths.h"
+#include "net/curl_fetch.h"
+#include "platform/modules.h"
 
 namespace kelvane::net {
 
-namespace {
-
-constexpr const char* kTooLarge = "response body too large: more than 10485760 bytes";
-
-struct EasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-// What one exchange collects while it runs.
-struct Exchange {
-  std::string body;
-  bool too_large = false;
-  bool out_of_memory = false;
-};
-
-// Keeps at most kMaxBodyBytes; a byte more stops the transfer.
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto* exchange = static_cast<Exchange*>(user);
-  size_t length = size * count;
-  if (length > kMaxBodyBytes - exchange->body.size()) {
-    exchange->too_large = true;
-    return 0;
-  }
-  try {
-    exchange->body.append(data, length);
-  } catch (...) {
-    exchange->out_of_memory = true;
-    return 0;
-  }
-  return length;
-}
-
-// libcurl's one-time global set-up, done before the first client exists.
-CURLcode global_init() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_OK;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return result;
-}
-
-template <typename Value>
-bool set(CURL* curl, CURLoption option, Value value) {
-  return curl_easy_setopt(curl, option, value) == CURLE_OK;
-}
-
-}  // namespace
-
 std::expected<std::string, std::string> fetch_text(const std::string& url) {
-  try {
-    if (CURLcode init = global_init(); init != CURLE_OK) {
-      return std::unexpected(std::string(curl_easy_strerror(init)));
-    }
-
-    // The address is parsed strictly: no scheme is guessed for it.
-    std::unique_ptr<CURLU, UrlDeleter> address(curl_url());
-    if (!address) return std::unexpected(std::string(curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
-    if (CURLUcode parsed = curl_url_set(address.get(), CURLUPART_URL, url.c_str(), 0);
-        parsed != CURLUE_OK) {
-      return std::unexpected("invalid URL: " + std::string(curl_url_strerror(parsed)));
-    }
-
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
-    if (!curl) return std::unexpected(std::string(curl_easy_strerror(CURLE_FAILED_INIT)));
-    CURL* c = curl.get();
-    Exchange exchange;
-    char message[CURL_ERROR_SIZE] = {};
-    bool configured =
-        set(c, CURLOPT_ERRORBUFFER, message) && set(c, CURLOPT_CURLU, address.get()) &&
-        set(c, CURLOPT_HTTPGET, 1L) && set(c, CURLOPT_PROTOCOLS_STR, "http,https") &&
-        set(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && set(c, CURLOPT_FOLLOWLOCATION, 1L) &&
-        set(c, CURLOPT_MAXREDIRS, kMaxRedirects) &&
-        set(c, CURLOPT_TIMEOUT_MS, static_cast<long>(kFetchTimeout.count())) &&
-        set(c, CURLOPT_NOSIGNAL, 1L) && set(c, CURLOPT_PROXY, "") &&
-        set(c, CURLOPT_SSL_VERIFYPEER, 1L) && set(c, CURLOPT_SSL_VERIFYHOST, 2L) &&
-        set(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
-        set(c, CURLOPT_FRESH_CONNECT, 1L) && set(c, CURLOPT_FORBID_REUSE, 1L) &&
-        set(c, CURLOPT_FAILONERROR, 1L) &&
-        set(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes)) &&
-        set(c, CURLOPT_WRITEFUNCTION, &on_body) && set(c, CURLOPT_WRITEDATA, &exchange);
-    if (!configured) {
-      return std::unexpected(std::string(curl_easy_strerror(CURLE_FAILED_INIT)));
-    }
-
-    CURLcode rc = curl_easy_perform(c);
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400 && (rc == CURLE_OK || rc == CURLE_HTTP_RETURNED_ERROR)) {
-      char* final_url = nullptr;
-      curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &final_url);
-      long redirects = 0;
-      curl_easy_getinfo(c, CURLINFO_REDIRECT_COUNT, &redirects);
-      std::string text = std::string(final_url ? final_url : url.c_str()) + ": status code " +
-                         std::to_string(status);
-      if (redirects > 0) text += " (redirected from " + url + ")";
-      return std::unexpected(text);
-    }
-    if (exchange.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
-      return std::unexpected(std::string(kTooLarge));
-    }
-    if (exchange.out_of_memory) {
-      return std::unexpected(std::string(curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
-    }
-    if (rc != CURLE_OK) {
-      return std::unexpected(std::string(message[0] ? message : curl_easy_strerror(rc)));
-    }
-    return utf8_lossy(exchange.body);
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
+  static std::once_flag once;
+  static std::expected<TextFetcher, std::string> fetcher = std::unexpected(std::string());
+  std::call_once(once, [] {
+    auto entry = open_module_entry("libkelvane-net.so", KELVANE_NET_MODULE_BUILT, "kelvane_net_entry");
+    if (entry)
+      fetcher = reinterpret_cast<decltype(&kelvane_net_entry)>(*entry)();
+    else
+      fetcher = std::unexpected("the network module cannot be loaded: " + entry.error());
+  });
+  if (!fetcher) return std::unexpected(fetcher.error());
+  return (*fetcher)(url);
 }
 
 }  // namespace kelvane::net
