@@ -79,10 +79,41 @@ void append(std::string& out, const Tag& t) {
   w.field("name", t.name);
 }
 
+// The size of a record's JSON before escaping, give or take a few bytes: a
+// list answer is sized once instead of doubling (and copying) its way up to
+// tens of megabytes.
+size_t text_size(const std::string& text) { return text.size() + 2; }
+size_t text_size(const std::optional<std::string>& text) { return text ? text->size() + 2 : 4; }
+size_t number_size(const std::optional<int64_t>&) { return 20; }
+
+size_t size_hint(const Model& m) {
+  constexpr size_t kKeys = sizeof(
+      R"({"id":,"name":,"description":,"category":,"extension":,"original_filename":,)"
+      R"("file_path":,"thumbnail_path":,"metadata":,"maker_category":,"created_at":,)"
+      R"("updated_at":,"project_id":})");
+  // The metadata object's own quotes are escaped: a few bytes more.
+  return kKeys + 16 + text_size(m.id) + text_size(m.name) + text_size(m.description) +
+         text_size(m.category) + text_size(m.extension) + text_size(m.original_filename) +
+         text_size(m.file_path) + text_size(m.thumbnail_path) + text_size(m.metadata) +
+         text_size(m.maker_category) + text_size(m.created_at) + text_size(m.updated_at) +
+         text_size(m.project_id);
+}
+size_t size_hint(const Project& p) {
+  constexpr size_t kKeys =
+      sizeof(R"({"id":,"name":,"created_at":,"model_count":,"folder_path":,"notes":})");
+  return kKeys + text_size(p.id) + text_size(p.name) + text_size(p.created_at) +
+         number_size(p.model_count) + text_size(p.folder_path) + text_size(p.notes);
+}
+size_t size_hint(const Tag& t) {
+  return sizeof(R"({"id":,"name":})") + text_size(t.id) + text_size(t.name);
+}
+
 template <typename T>
 std::string list_to_json(const std::vector<T>& items) {
+  size_t total = 2;
+  for (const T& item : items) total += size_hint(item) + 1;
   std::string out;
-  out.reserve(items.size() * 400 + 2);
+  out.reserve(total);
   out += '[';
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';
