@@ -75,5 +75,36 @@ TEST_F(RowReaders, ProjectAndListPolicies) {
   EXPECT_EQ(with_project->project_id, "proj");
 }
 
+// The model lists are written row by row into one reused record. Whatever the
+// previous row left in it (a long text, a description, a project) must not
+// show through in the next, and a row that fails to convert is left out.
+TEST_F(RowReaders, StreamedModelListMatchesTheRecordList) {
+  const char* sql =
+      "SELECT 'a', 'a very long name that needs storage of its own', 'described', 'THREE_D', "
+      "'stl', 'a.stl', '/vault/models/a/files/a.stl', '/t/a.png', '{\"file_size\":1}', 'tool', "
+      "'t1', 't1', 'p1' "
+      "UNION ALL SELECT 'b', 'b', NULL, 'THREE_D', 'stl', '', '/f', NULL, NULL, NULL, 't2', 't2', NULL "
+      "UNION ALL SELECT 'bad', NULL, NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't', 'p9' "
+      "UNION ALL SELECT 'c', 'quote \" and \\', '', 'LASER_VECTOR', 'svg', 'c.svg', '/c', '/t/c.png', "
+      "NULL, 'art', 't3', 't3', 'p2' "
+      "UNION ALL SELECT 'd', 'd', NULL, 'OTHER', 'txt', 'd.txt', '/d', NULL, NULL, '', 't4', 't4', NULL";
+  auto records = query_list(db_, sql, row_to_model_with_project);
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 4u);
+
+  auto stmt = db_.prepare(sql);
+  ASSERT_TRUE(stmt);
+  std::string streamed = read_list_json(*stmt, read_model_with_project_into);
+  EXPECT_EQ(streamed, to_json(*records));
+  EXPECT_EQ(streamed.find("\"id\":\"bad\""), std::string::npos);
+
+  // Without the project column the record's project stays null throughout.
+  auto plain = query_list_json(db_, "SELECT 'x', 'x', NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't'",
+                               read_model_into);
+  ASSERT_TRUE(plain);
+  EXPECT_NE(plain->json.find("\"project_id\":null"), std::string::npos);
+  EXPECT_EQ(query_list_json(db_, "SELECT 1 WHERE 0", read_model_into)->json, "[]");
+}
+
 }  // namespace
 }  // namespace kelvane::db

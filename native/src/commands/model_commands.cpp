@@ -104,7 +104,7 @@ std::expected<void, std::string> bind_all(db::Statement& stmt,
 
 }  // namespace
 
-Result<std::vector<Model>> get_models(AppState& state, OptText category, OptText extension,
+Result<ModelListJson> get_models(AppState& state, OptText category, OptText extension,
                                       OptText project_id, OptText tag_id, OptText search,
                                       OptText maker_category) {
   auto db = open_db(state);
@@ -141,7 +141,7 @@ Result<std::vector<Model>> get_models(AppState& state, OptText category, OptText
   auto stmt = db->prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto b = bind_all(*stmt, params); !b) return std::unexpected(b.error());
-  return db::read_list(*stmt, db::row_to_model_with_project);
+  return ModelListJson{db::read_list_json(*stmt, db::read_model_with_project_into)};
 }
 
 Result<Model> get_model(AppState& state, std::string id) {
@@ -183,16 +183,16 @@ Result<void> delete_model(AppState& state, std::string id) {
   return {};
 }
 
-Result<std::vector<Model>> get_recent_models(AppState& state, int64_t limit) {
+Result<ModelListJson> get_recent_models(AppState& state, int64_t limit) {
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
-  return db::query_list(*db, kRecentModels, db::row_to_model, limit);
+  return db::query_list_json(*db, kRecentModels, db::read_model_into, limit);
 }
 
-Result<std::vector<Model>> get_project_models(AppState& state, std::string project_id) {
+Result<ModelListJson> get_project_models(AppState& state, std::string project_id) {
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
-  return db::query_list(*db, kProjectModels, db::row_to_model, project_id);
+  return db::query_list_json(*db, kProjectModels, db::read_model_into, project_id);
 }
 
 Result<VaultStats> get_stats(AppState& state) {

@@ -12,6 +12,25 @@ namespace {
     field = std::move(*value_);                         \
   } while (0)
 
+// Reads one column's text into `field`, reusing the field's storage.
+#define KELVANE_ASSIGN(field, expr)                     \
+  do {                                                  \
+    auto value_ = (expr);                               \
+    if (!value_) return std::unexpected(value_.error()); \
+    assign(field, *value_);                             \
+  } while (0)
+
+void assign(std::string& field, std::string_view text) { field.assign(text); }
+void assign(std::optional<std::string>& field, std::optional<std::string_view> text) {
+  if (!text) {
+    field.reset();
+  } else if (field) {
+    field->assign(*text);
+  } else {
+    field.emplace(*text);
+  }
+}
+
 std::optional<std::string> non_empty(std::optional<std::string> value) {
   if (value && value->empty()) return std::nullopt;
   return value;
@@ -19,29 +38,39 @@ std::optional<std::string> non_empty(std::optional<std::string> value) {
 
 }  // namespace
 
+std::expected<void, std::string> read_model_into(const Statement& row, Model& m) {
+  KELVANE_ASSIGN(m.id, row.text_view(0));
+  KELVANE_ASSIGN(m.name, row.text_view(1));
+  KELVANE_ASSIGN(m.description, row.optional_text_view(2));
+  KELVANE_ASSIGN(m.category, row.text_view(3));
+  KELVANE_ASSIGN(m.extension, row.text_view(4));
+  KELVANE_ASSIGN(m.original_filename, row.text_view(5));
+  KELVANE_ASSIGN(m.file_path, row.text_view(6));
+  KELVANE_ASSIGN(m.thumbnail_path, row.optional_text_view(7));
+  KELVANE_ASSIGN(m.metadata, row.optional_text_view(8));
+  auto maker = row.optional_text_view(9);
+  if (!maker) return std::unexpected(maker.error());
+  m.maker_category.assign(maker->value_or(kDefaultMakerCategory));
+  KELVANE_ASSIGN(m.created_at, row.text_view(10));
+  KELVANE_ASSIGN(m.updated_at, row.text_view(11));
+  return {};
+}
+
+std::expected<void, std::string> read_model_with_project_into(const Statement& row, Model& m) {
+  if (auto r = read_model_into(row, m); !r) return r;
+  KELVANE_ASSIGN(m.project_id, row.optional_text_view(12));
+  return {};
+}
+
 std::expected<Model, std::string> row_to_model(const Statement& row) {
   Model m;
-  KELVANE_READ(m.id, row.text(0));
-  KELVANE_READ(m.name, row.text(1));
-  KELVANE_READ(m.description, row.optional_text(2));
-  KELVANE_READ(m.category, row.text(3));
-  KELVANE_READ(m.extension, row.text(4));
-  KELVANE_READ(m.original_filename, row.text(5));
-  KELVANE_READ(m.file_path, row.text(6));
-  KELVANE_READ(m.thumbnail_path, row.optional_text(7));
-  KELVANE_READ(m.metadata, row.optional_text(8));
-  std::optional<std::string> maker;
-  KELVANE_READ(maker, row.optional_text(9));
-  m.maker_category = maker ? std::move(*maker) : std::string(kDefaultMakerCategory);
-  KELVANE_READ(m.created_at, row.text(10));
-  KELVANE_READ(m.updated_at, row.text(11));
+  if (auto r = read_model_into(row, m); !r) return std::unexpected(r.error());
   return m;
 }
 
 std::expected<Model, std::string> row_to_model_with_project(const Statement& row) {
-  auto m = row_to_model(row);
-  if (!m) return m;
-  KELVANE_READ(m->project_id, row.optional_text(12));
+  Model m;
+  if (auto r = read_model_with_project_into(row, m); !r) return std::unexpected(r.error());
   return m;
 }
 

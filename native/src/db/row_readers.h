@@ -11,6 +11,7 @@
 
 #include "db/database.h"
 #include "db/statement.h"
+#include "models/json_writer.h"
 #include "models/records.h"
 
 namespace kelvane::db {
@@ -28,6 +29,10 @@ struct ModelFiles {
 };
 
 std::expected<Model, std::string> row_to_model(const Statement& row);
+// The same readers filling a record in place, reusing its strings' storage
+// (for lists written out row by row).
+std::expected<void, std::string> read_model_into(const Statement& row, Model& m);
+std::expected<void, std::string> read_model_with_project_into(const Statement& row, Model& m);
 // The twelve model columns, then a project id or NULL.
 std::expected<Model, std::string> row_to_model_with_project(const Statement& row);
 // id, name, created_at, model count, folder_path, notes.
@@ -49,6 +54,34 @@ auto read_list(Statement& stmt, Reader reader) {
   return rows;
 }
 
+// Room reserved for a list's JSON. Only address space: the allocator maps a
+// block this large on its own and the kernel backs each page once it is
+// written, so a short list costs no memory, and a long one is written once
+// instead of doubling and copying its way up.
+inline constexpr size_t kListJsonReserve = size_t{64} << 20;
+
+// The list policy, written straight to a JSON array: each row is read into
+// one reused record and appended, so a long list needs neither a record per
+// row nor a second pass.
+template <typename ReadInto>
+std::string read_list_json(Statement& stmt, ReadInto read_into) {
+  std::string out;
+  out.reserve(kListJsonReserve);
+  out += '[';
+  Model record;
+  bool first = true;
+  while (true) {
+    auto more = stmt.step();
+    if (!more || !*more) break;
+    if (!read_into(stmt, record)) continue;
+    if (!first) out += ',';
+    first = false;
+    append_json(out, record);
+  }
+  out += ']';
+  return out;
+}
+
 // Lookup policy: no row is "Query returned no rows"; only the first row is read.
 template <typename Reader>
 auto read_one(Statement& stmt, Reader reader)
@@ -68,6 +101,16 @@ auto query_list(Database& db, std::string_view sql, Reader reader, const Values&
   if (!stmt) return std::unexpected(stmt.error());
   if (auto b = stmt->bind(values...); !b) return std::unexpected(b.error());
   return read_list(*stmt, reader);
+}
+
+// Prepares `sql`, binds `values` and writes the model list as JSON.
+template <typename ReadInto, typename... Values>
+auto query_list_json(Database& db, std::string_view sql, ReadInto read_into,
+                     const Values&... values) -> std::expected<ModelListJson, std::string> {
+  auto stmt = db.prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto b = stmt->bind(values...); !b) return std::unexpected(b.error());
+  return ModelListJson{read_list_json(*stmt, read_into)};
 }
 
 // Prepares `sql`, binds `values` and reads one row with `reader`.

@@ -84,9 +84,9 @@ std::string Statement::type_error(int col) const {
          " at index: " + std::to_string(col) + ", name: " + sqlite3_column_name(stmt_, col);
 }
 
-std::expected<std::string, std::string> Statement::checked_text(int col) const {
+std::expected<std::string_view, std::string> Statement::checked_text(int col) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-  std::string value(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+  std::string_view value(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
   if (auto bad = first_invalid_utf8(value)) {
     return std::unexpected("Conversion error from type Text at index: " + std::to_string(col) +
                            ", invalid utf-8 sequence from index " + std::to_string(*bad));
@@ -94,18 +94,32 @@ std::expected<std::string, std::string> Statement::checked_text(int col) const {
   return value;
 }
 
-std::expected<std::string, std::string> Statement::text(int col) const {
+std::expected<std::string_view, std::string> Statement::text_view(int col) const {
   if (sqlite3_column_type(stmt_, col) != SQLITE_TEXT) return std::unexpected(type_error(col));
   return checked_text(col);
 }
 
-std::expected<std::optional<std::string>, std::string> Statement::optional_text(int col) const {
+std::expected<std::optional<std::string_view>, std::string> Statement::optional_text_view(
+    int col) const {
   int type = sqlite3_column_type(stmt_, col);
-  if (type == SQLITE_NULL) return std::optional<std::string>();
+  if (type == SQLITE_NULL) return std::optional<std::string_view>();
   if (type != SQLITE_TEXT) return std::unexpected(type_error(col));
   auto value = checked_text(col);
   if (!value) return std::unexpected(value.error());
-  return std::optional<std::string>(std::move(*value));
+  return std::optional<std::string_view>(*value);
+}
+
+std::expected<std::string, std::string> Statement::text(int col) const {
+  auto view = text_view(col);
+  if (!view) return std::unexpected(view.error());
+  return std::string(*view);
+}
+
+std::expected<std::optional<std::string>, std::string> Statement::optional_text(int col) const {
+  auto view = optional_text_view(col);
+  if (!view) return std::unexpected(view.error());
+  if (!*view) return std::optional<std::string>();
+  return std::optional<std::string>(std::in_place, **view);
 }
 
 std::expected<std::optional<int64_t>, std::string> Statement::optional_integer(int col) const {

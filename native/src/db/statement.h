@@ -46,6 +46,9 @@ class Statement {
   // "Invalid column type {} at index: {}, name: {}".
   std::expected<std::string, std::string> text(int col) const;
   std::expected<std::optional<std::string>, std::string> optional_text(int col) const;
+  // The same reads without a copy: the text stays valid until the next step.
+  std::expected<std::string_view, std::string> text_view(int col) const;
+  std::expected<std::optional<std::string_view>, std::string> optional_text_view(int col) const;
   std::expected<std::optional<int64_t>, std::string> optional_integer(int col) const;
   std::expected<int64_t, std::string> integer(int col) const;
 
@@ -63,7 +66,7 @@ class Statement {
   std::expected<void, std::string> bind_one(int index, int64_t value);
   static std::string wrong_count(int got, int needed);
   std::string type_error(int col) const;
-  std::expected<std::string, std::string> checked_text(int col) const;
+  std::expected<std::string_view, std::string> checked_text(int col) const;
   std::string error_text() const;
 
   sqlite3* db_ = nullptr;

@@ -26,10 +26,12 @@ CommandAnswer reject(std::string_view text) { return {false, to_json(text)}; }
 
 // A command's return value as an answer.
 template <typename T>
-CommandAnswer answer(const Result<T>& result) {
+CommandAnswer answer(Result<T> result) {
   if (!result) return reject(result.error());
   if constexpr (std::is_void_v<T>) {
     return {true, "null"};
+  } else if constexpr (std::is_same_v<T, ModelListJson>) {
+    return {true, std::move(result->json)};  // tens of megabytes for a large library
   } else if constexpr (std::is_same_v<T, std::string>) {
     return {true, to_json(std::string_view(*result))};
   } else {

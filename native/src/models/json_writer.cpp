@@ -152,6 +152,10 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void append_json(std::string& out, const Model& model) { append(out, model); }
+
+std::string to_json(ModelListJson list) { return std::move(list.json); }
+
 std::string to_json(const Model& model) {
   std::string out;
   append(out, model);

@@ -17,7 +17,16 @@ namespace kelvane {
 // everything else, UTF-8 included, unchanged.
 void append_json_string(std::string& out, std::string_view text);
 
+// Appends the model's JSON object to `out`.
+void append_json(std::string& out, const Model& model);
+
+// A list of models already written as a JSON array (see db::read_list_json).
+struct ModelListJson {
+  std::string json;
+};
+
 std::string to_json(const Model& model);
+std::string to_json(ModelListJson list);
 std::string to_json(const Project& project);
 std::string to_json(const Tag& tag);
 std::string to_json(const VaultStats& stats);
