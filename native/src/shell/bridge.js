@@ -45,7 +45,8 @@
 //
 // Transport: a POST to ipc://localhost/<percent-encoded command> with the JSON
 // arguments as the body and the invoke key in the Kelvane-Invoke-Key header;
-// status 200 carries the JSON value, any other status the JSON rejection.
+// status 200 carries the JSON value, any other status the JSON rejection. An
+// answer of 128 KiB or more is gzipped and marked "Kelvane-Encoding: gzip".
 // The native side delivers events by calling __dispatch(id, event, payload),
 // which is not part of the page API.
 (() => {
@@ -65,7 +66,12 @@
     } catch (e) {
       throw String(e && e.message ? e.message : e);
     }
-    const text = await response.text();
+    // A large answer comes gzipped, which crosses into the page in a tenth of
+    // the pieces.
+    const text =
+      response.headers.get('Kelvane-Encoding') === 'gzip'
+        ? await new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).text()
+        : await response.text();
     let value = null;
     if (text.length > 0) {
       try {

@@ -4,6 +4,7 @@
 
 #include "shell/acl.h"
 #include "shell/asset_server.h"
+#include "shell/gzip.h"
 #include "shell/request_rules.h"
 #include "shell/shell_internal.h"
 
@@ -131,6 +132,21 @@ void finish_preflight(WebKitURISchemeRequest* request) {
   finish_bytes(request, 204, "", "text/plain", h);
 }
 
+// A command's answer. A large one goes gzipped (see gzip.h), marked by the
+// Kelvane-Encoding header that the bridge reads.
+void finish_answer(WebKitURISchemeRequest* request, int status, std::string json) {
+  SoupMessageHeaders* h = response_headers();
+  if (json.size() >= kGzipAnswersFrom) {
+    if (auto packed = gzip_fast(json)) {
+      soup_message_headers_replace(h, "Kelvane-Encoding", "gzip");
+      soup_message_headers_replace(h, "Access-Control-Expose-Headers", "Kelvane-Encoding");
+      finish_bytes(request, status, std::move(*packed), "application/json", h);
+      return;
+    }
+  }
+  finish_bytes(request, status, std::move(json), "application/json", h);
+}
+
 void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
   std::string path = request_path(request);
   std::string command = percent_decode(std::string_view(path).substr(path.starts_with('/') ? 1 : 0));
@@ -201,7 +217,7 @@ void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
     finish_json(request, 400, nlohmann::json(command_not_found(command)).dump());
     return;
   }
-  finish_json(request, answer->ok ? 200 : 400, answer->json);
+  finish_answer(request, answer->ok ? 200 : 400, std::move(answer->json));
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
