@@ -84,6 +84,23 @@ describe('the window main', () => {
     });
   });
 
+  it('carries a large answer whole', async () => {
+    // Past the size from which answers travel gzipped.
+    const notes = 'Kelvane notes ü 🧊 "quoted" \\ line\n'.repeat(8000);
+    const [project] = await app.invoke<Array<{ id: string }>>('get_projects');
+    await app.invoke('set_project_notes', { projectId: project.id, notes });
+    const back = await app.run<{ same: boolean; length: number }>(
+      `async (id, notes) => {
+        const text = await window.__KELVANE__.invoke('get_project_notes', { projectId: id });
+        return { same: text === notes, length: text.length };
+      }`,
+      project.id,
+      notes,
+    );
+    expect(back).toEqual({ same: true, length: notes.length });
+    await app.invoke('set_project_notes', { projectId: project.id, notes: '' });
+  });
+
   it('holds to the permission grant', async () => {
     expect(await app.call('plugin:window|set_title', { value: 'x' })).toEqual({
       err: 'Command plugin:window|set_title not allowed by ACL',
