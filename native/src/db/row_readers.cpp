@@ -5,21 +5,19 @@ namespace kelvane::db {
 namespace {
 
 // Reads one column into `field`, returning the conversion error on failure.
-#define KELVANE_READ(field, expr)                       \
-  do {                                                  \
-    auto value_ = (expr);                               \
+// A text read as a view is copied into the field's own storage, which a
+// reused record keeps from row to row.
+#define KELVANE_READ(field, expr)                        \
+  do {                                                   \
+    auto value_ = (expr);                                \
     if (!value_) return std::unexpected(value_.error()); \
-    field = std::move(*value_);                         \
+    assign(field, std::move(*value_));                   \
   } while (0)
 
-// Reads one column's text into `field`, reusing the field's storage.
-#define KELVANE_ASSIGN(field, expr)                     \
-  do {                                                  \
-    auto value_ = (expr);                               \
-    if (!value_) return std::unexpected(value_.error()); \
-    assign(field, *value_);                             \
-  } while (0)
-
+template <typename Field, typename Value>
+void assign(Field& field, Value&& value) {
+  field = std::forward<Value>(value);
+}
 void assign(std::string& field, std::string_view text) { field.assign(text); }
 void assign(std::optional<std::string>& field, std::optional<std::string_view> text) {
   if (!text) {
@@ -39,26 +37,26 @@ std::optional<std::string> non_empty(std::optional<std::string> value) {
 }  // namespace
 
 std::expected<void, std::string> read_model_into(const Statement& row, Model& m) {
-  KELVANE_ASSIGN(m.id, row.text_view(0));
-  KELVANE_ASSIGN(m.name, row.text_view(1));
-  KELVANE_ASSIGN(m.description, row.optional_text_view(2));
-  KELVANE_ASSIGN(m.category, row.text_view(3));
-  KELVANE_ASSIGN(m.extension, row.text_view(4));
-  KELVANE_ASSIGN(m.original_filename, row.text_view(5));
-  KELVANE_ASSIGN(m.file_path, row.text_view(6));
-  KELVANE_ASSIGN(m.thumbnail_path, row.optional_text_view(7));
-  KELVANE_ASSIGN(m.metadata, row.optional_text_view(8));
+  KELVANE_READ(m.id, row.text_view(0));
+  KELVANE_READ(m.name, row.text_view(1));
+  KELVANE_READ(m.description, row.optional_text_view(2));
+  KELVANE_READ(m.category, row.text_view(3));
+  KELVANE_READ(m.extension, row.text_view(4));
+  KELVANE_READ(m.original_filename, row.text_view(5));
+  KELVANE_READ(m.file_path, row.text_view(6));
+  KELVANE_READ(m.thumbnail_path, row.optional_text_view(7));
+  KELVANE_READ(m.metadata, row.optional_text_view(8));
   auto maker = row.optional_text_view(9);
   if (!maker) return std::unexpected(maker.error());
   m.maker_category.assign(maker->value_or(kDefaultMakerCategory));
-  KELVANE_ASSIGN(m.created_at, row.text_view(10));
-  KELVANE_ASSIGN(m.updated_at, row.text_view(11));
+  KELVANE_READ(m.created_at, row.text_view(10));
+  KELVANE_READ(m.updated_at, row.text_view(11));
   return {};
 }
 
 std::expected<void, std::string> read_model_with_project_into(const Statement& row, Model& m) {
   if (auto r = read_model_into(row, m); !r) return r;
-  KELVANE_ASSIGN(m.project_id, row.optional_text_view(12));
+  KELVANE_READ(m.project_id, row.optional_text_view(12));
   return {};
 }
 
