@@ -64,7 +64,10 @@ int gen_assets(const fs::path& dir, const fs::path& out_path) {
   std::vector<std::pair<std::string, fs::path>> files;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;
-    files.emplace_back("/" + fs::relative(e.path(), dir).generic_string(), e.path());
+    // Appending rather than `"/" + …` keeps g++ 12 at -O3 from a false -Wrestrict.
+    std::string name = "/";
+    name += fs::relative(e.path(), dir).generic_string();
+    files.emplace_back(std::move(name), e.path());
   }
   std::sort(files.begin(), files.end());
   std::ostringstream out;
