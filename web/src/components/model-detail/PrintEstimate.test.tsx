@@ -68,6 +68,16 @@ describe('PrintEstimate', () => {
     expect(await screen.findByText('Could not parse model geometry')).toBeInTheDocument();
   });
 
+  it.each([
+    ['an empty STL', new Uint8Array(0)],
+    ['an STL header without triangles', new Uint8Array(84)],
+  ])('shows "Could not parse model geometry" for %s', async (_name, bytes) => {
+    fakeFiles({ '/v/empty.stl': bytes });
+    render(<PrintEstimate model={model({ file_path: '/v/empty.stl' })} />);
+    expect(await screen.findByText('Could not parse model geometry')).toBeInTheDocument();
+    expect(screen.queryByText('Filament')).not.toBeInTheDocument();
+  });
+
   it('shows results of 0 for an OBJ without faces', async () => {
     fakeFiles({ '/v/p.obj': 'v 0 0 0\nv 1 0 0\n' });
     render(<PrintEstimate model={model({ extension: 'OBJ', file_path: '/v/p.obj' })} />);

@@ -11,7 +11,7 @@ import {
   PRINT_TIME_ASSUMPTIONS,
   type PrintSettings,
 } from '@/lib/geometry/estimate';
-import { objVolume, stlVolume } from '@/lib/geometry/volume';
+import { modelStlVolume, objVolume } from '@/lib/geometry/volume';
 import { readFileBytes, readFileText } from './readFile';
 
 export const GEOMETRY_FAILED = 'Could not parse model geometry';
@@ -20,9 +20,9 @@ export interface PrintEstimateProps {
   model: Pick<Model, 'extension' | 'file_path'>;
 }
 
-/** Reads and measures the file: STL as bytes, OBJ as text. */
+/** Reads and measures the file: STL as bytes, OBJ as text. An STL without triangles fails. */
 export async function measureFile(filePath: string, extension: string): Promise<number> {
-  if (extension === 'stl') return stlVolume(await readFileBytes(filePath));
+  if (extension === 'stl') return modelStlVolume(await readFileBytes(filePath));
   return objVolume(await readFileText(filePath));
 }
 
