@@ -91,7 +91,8 @@ export function SvgPreview({ filePath, modelId, onThumbnailGenerated }: SvgPrevi
         onReset={() => setZoom(1)}
         resetLabel="Reset"
       />
-      <div className="flex-1 overflow-auto bg-white p-4 dark:bg-[#374151]">
+      {/* A white sheet in both themes, so that strokes of any colour stay visible. */}
+      <div className="flex-1 overflow-auto border border-[var(--mw-border)] bg-white p-4" data-testid="svg-surface">
         <div
           data-testid="svg-drawing"
           style={{ transform: `scale(${zoom})`, transformOrigin: 'top left' }}

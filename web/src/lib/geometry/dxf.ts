@@ -6,7 +6,8 @@
 export const DXF_CANVAS_WIDTH = 560;
 export const DXF_CANVAS_HEIGHT = 420;
 export const DXF_MARGIN = 20;
-export const DXF_BACKGROUND = '#fdfaf6';
+/** A white sheet, so that the drawing reads the same in both themes. */
+export const DXF_BACKGROUND = '#ffffff';
 export const DXF_STROKE = '#8BAA7C';
 export const DXF_LINE_WIDTH = 1;
 
