@@ -89,6 +89,30 @@ describe('EditModelDialog', () => {
     expect(onSaved).toHaveBeenCalled();
   });
 
+  it('after a failed tag read adds the chosen chips one by one and never sends set_model_tags', async () => {
+    const model = makeModel({ id: 'm5' });
+    const { calls, onSaved } = open(model, {
+      get_tags: () => library,
+      update_model: () => model,
+      create_tag: (a) => ({ id: `id-${a.name}`, name: a.name }),
+      add_tag_to_model: () => null,
+    });
+    await waitFor(() => expect(calls).toHaveLength(2));
+    fireEvent.change(tagInput(), { target: { value: 'gear' } });
+    fireEvent.keyDown(tagInput(), { key: 'Enter' });
+    fireEvent.change(tagInput(), { target: { value: 'Resin' } });
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Save' })));
+    expect(calls.slice(2).map((c) => [c.cmd, c.args])).toEqual([
+      ['update_model', { id: 'm5', name: model.name, description: '', makerCategory: 'other' }],
+      // With the failed read the library's tags are unknown too, so both chips are new.
+      ['create_tag', { name: 'gear' }],
+      ['create_tag', { name: 'resin' }],
+      ['add_tag_to_model', { modelId: 'm5', tagId: 'id-gear' }],
+      ['add_tag_to_model', { modelId: 'm5', tagId: 'id-resin' }],
+    ]);
+    expect(onSaved).toHaveBeenCalledWith(expect.not.objectContaining({ tags: expect.anything() }));
+  });
+
   it('a failing step keeps the dialog open as typed', async () => {
     const model = makeModel({ id: 'm4' });
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -6,7 +6,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { ImagePlus, X } from 'lucide-react';
 import type { Model, Tag } from '@/lib/native/types';
-import { createTag, getModelTags, getTags, importCoverImage, setModelTags, updateModel } from '@/lib/native/commands';
+import { addTagToModel, createTag, getModelTags, getTags, importCoverImage, setModelTags, updateModel } from '@/lib/native/commands';
 import { openDialog } from '@/lib/native/shell';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { joinClasses } from '@/lib/format/joinClasses';
@@ -29,7 +29,7 @@ export interface EditModelDialogProps {
   onSaved: (model: Model) => void;
 }
 
-const commands: EditModelCommands = { updateModel, createTag, setModelTags, importCoverImage };
+const commands: EditModelCommands = { updateModel, createTag, setModelTags, addTagToModel, importCoverImage };
 
 const coverFilters = [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'gif'] }];
 

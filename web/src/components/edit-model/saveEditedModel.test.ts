@@ -14,6 +14,7 @@ function fakeCommands(failAt?: string) {
       step(`update:${id}:${name}:${description}:${makerCategory}`, makeModel({ id, name, description, maker_category: makerCategory ?? 'other' }) as Model),
     createTag: (name) => step(`create:${name}`, { id: `id-${name}`, name }),
     setModelTags: (modelId, tagIds) => step(`set:${modelId}:${tagIds.join(',')}`, null),
+    addTagToModel: (modelId, tagId) => step(`add:${modelId}:${tagId}`, null),
     importCoverImage: (modelId, imagePath) => step(`cover:${modelId}:${imagePath}`, `/vault/images/${modelId}.png`),
   };
   return { calls, commands };
@@ -62,14 +63,29 @@ describe('saveEditedModel', () => {
     expect(calls).toEqual(expected);
   });
 
-  it('after a failed tag read keeps the stored tags unless chips were chosen', async () => {
-    const untouched = fakeCommands();
-    const saved = await saveEditedModel(untouched.commands, fields({ chips: [], tagsLoaded: false, newCoverPath: null }));
-    expect(untouched.calls).toEqual(['update:m1:Gear::tool']);
+  // After a failed tag read the stored list is unknown: it is never replaced,
+  // and the chosen chips are added to it one by one.
+  const afterFailedRead: Array<{ name: string; chips: EditedFields['chips']; calls: string[] }> = [
+    { name: 'no chips', chips: [], calls: ['update:m1:Gear::tool'] },
+    { name: 'an existing tag', chips: [{ id: 't1', name: 'pla' }], calls: ['update:m1:Gear::tool', 'add:m1:t1'] },
+    {
+      name: 'existing and new tags',
+      chips: [{ id: 't1', name: 'pla' }, { id: '__new__resin', name: 'resin' }, { id: 't2', name: 'gear' }],
+      calls: ['update:m1:Gear::tool', 'create:resin', 'add:m1:t1', 'add:m1:id-resin', 'add:m1:t2'],
+    },
+  ];
+  it.each(afterFailedRead)('after a failed tag read adds $name without replacing the stored tags', async ({ chips, calls }) => {
+    const run = fakeCommands();
+    const saved = await saveEditedModel(run.commands, fields({ chips, tagsLoaded: false, newCoverPath: null }));
+    expect(run.calls).toEqual(calls);
     expect(saved.tags).toBeUndefined();
-
-    const chosen = fakeCommands();
-    await saveEditedModel(chosen.commands, fields({ chips: [{ id: 't1', name: 'pla' }], tagsLoaded: false, newCoverPath: null }));
-    expect(chosen.calls).toEqual(['update:m1:Gear::tool', 'set:m1:t1']);
   });
+
+  it('after a failed tag read stops at a failing add, keeping the tags added before it', async () => {
+    const run = fakeCommands('add:m1:id-resin');
+    const chips = [{ id: 't1', name: 'pla' }, { id: '__new__resin', name: 'resin' }, { id: 't2', name: 'gear' }];
+    await expect(saveEditedModel(run.commands, fields({ chips, tagsLoaded: false }))).rejects.toBe('boom');
+    expect(run.calls).toEqual(['update:m1:Gear::tool', 'create:resin', 'add:m1:t1', 'add:m1:id-resin']);
+  });
+
 });

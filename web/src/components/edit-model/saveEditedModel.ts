@@ -2,6 +2,10 @@
 // other — the fields, the tags that do not exist yet, the model's tag list,
 // then the new cover. A failing step stops the save; what earlier steps
 // stored stays stored.
+//
+// When the model's tags could not be read at opening, the dialog never saw
+// the stored list, so it must not replace it: the chosen chips are then
+// added one by one instead.
 
 import type { Model, Tag } from '@/lib/native/types';
 import { isNewChip } from './tagChips';
@@ -11,6 +15,7 @@ export interface EditModelCommands {
   updateModel(id: string, name: string, description: string | null, makerCategory: string | null): Promise<Model>;
   createTag(name: string): Promise<Tag>;
   setModelTags(modelId: string, tagIds: string[]): Promise<null | void>;
+  addTagToModel(modelId: string, tagId: string): Promise<null | void>;
   importCoverImage(modelId: string, imagePath: string): Promise<string>;
 }
 
@@ -22,22 +27,28 @@ export interface EditedFields {
   chips: readonly Tag[];
   newCoverPath: string | null;
   // False when the model's tags could not be read at opening; the stored
-  // tags are then replaced only when the user chose chips.
+  // tags then stay and the chips are added to them.
   tagsLoaded: boolean;
 }
 
 // Stores `fields` and resolves with the saved record, carrying `tags` when
-// the tag list was written. Rejects with the failing command's error.
+// the whole tag list is known (it was read at opening and then written).
+// Rejects with the failing command's error.
 export async function saveEditedModel(commands: EditModelCommands, fields: EditedFields): Promise<Model> {
   const updated = await commands.updateModel(fields.id, fields.name, fields.description, fields.makerCategory);
+  const chosen: Tag[] = [];
+  for (const chip of fields.chips) {
+    const id = isNewChip(chip) ? (await commands.createTag(chip.name)).id : chip.id;
+    chosen.push({ id, name: chip.name });
+  }
   let tags: Tag[] | undefined;
-  if (fields.tagsLoaded || fields.chips.length > 0) {
-    tags = [];
-    for (const chip of fields.chips) {
-      const id = isNewChip(chip) ? (await commands.createTag(chip.name)).id : chip.id;
-      tags.push({ id, name: chip.name });
-    }
-    await commands.setModelTags(fields.id, tags.map((t) => t.id));
+  if (fields.tagsLoaded) {
+    await commands.setModelTags(fields.id, chosen.map((t) => t.id));
+    tags = chosen;
+  } else {
+    // The stored list is unknown: add to it, and leave the page's copy
+    // without a tag list rather than show only the added part.
+    for (const t of chosen) await commands.addTagToModel(fields.id, t.id);
   }
   let saved: Model = { ...updated };
   if (fields.newCoverPath !== null) {

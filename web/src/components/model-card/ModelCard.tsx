@@ -79,7 +79,8 @@ export function ModelCard({
             src={picture.src}
             alt={model.name}
             draggable={false}
-            className="pointer-events-none max-h-[80%] max-w-[80%] object-contain"
+            // On a white sheet in both themes, so that strokes of any colour stay visible.
+            className="pointer-events-none max-h-[80%] max-w-[80%] border border-(--mw-border) bg-white object-contain p-1"
           />
         )}
         {picture.kind === 'label' && (

@@ -3,7 +3,7 @@ import { join, resolve } from 'node:path';
 import { render, screen } from '@testing-library/react';
 import DxfParser from 'dxf-parser';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { dxfBounds, dxfSteps, type DxfEntity } from '@/lib/geometry/dxf';
+import { dxfBounds, dxfSteps, dxfTransform, type DxfEntity, type DxfStep } from '@/lib/geometry/dxf';
 import { DxfPreview } from './DxfPreview';
 import { fakeFiles } from './testing';
 
@@ -81,6 +81,66 @@ describe('the drawing corpus through the parser', () => {
     const result = dxfSteps(parsed?.entities ?? []);
     expect(Array.isArray(result)).toBe(hasDrawable);
   });
+
+  // A point of an arc step as the canvas draws it: anticlockwise on the canvas
+  // from `start` to `end`, at the fraction `f` of the way.
+  const alongArc = (s: Extract<DxfStep, { kind: 'arc' }>, f: number): [number, number] => {
+    const sweep = (((s.start - s.end) % (2 * Math.PI)) + 2 * Math.PI) % (2 * Math.PI);
+    const a = s.start - f * sweep;
+    return [s.cx + s.r * Math.cos(a), s.cy + s.r * Math.sin(a)];
+  };
+  const parse = (file: string) => (new DxfParser().parseSync(drawing(file)) as { entities: DxfEntity[] }).entities;
+  const arcsOf = (result: ReturnType<typeof dxfSteps>) =>
+    (Array.isArray(result) ? result : []).filter((s): s is Extract<DxfStep, { kind: 'arc' }> => s.kind === 'arc');
+  const near = (p: [number, number], q: [number, number]) => Math.hypot(p[0] - q[0], p[1] - q[1]) < 1e-6;
+
+  it('draws the 0 to 90 degree arc of the sliding base as the quarter from the +x axis up', () => {
+    const entities = parse('dxf/trimesh/sliding-base.dxf');
+    const i = entities.findIndex((e) => e.type === 'ARC' && e.startAngle === 0 && e.endAngle === Math.PI / 2);
+    const arc = entities[i]!;
+    const step = arcsOf(dxfSteps(entities))[entities.slice(0, i).filter((e) => e.type === 'ARC').length]!;
+    expect((step.start - step.end + 2 * Math.PI) % (2 * Math.PI)).toBeCloseTo(Math.PI / 2, 12);
+    const t = dxfTransform(dxfBounds(entities)!);
+    const { x, y } = { x: arc.center!.x!, y: arc.center!.y! };
+    const r = arc.radius!;
+    expect(near(alongArc(step, 0), t.toCanvas(x + r, y))).toBe(true);
+    expect(near(alongArc(step, 1), t.toCanvas(x, y + r))).toBe(true);
+    // Half way lies up and to the right of the centre: canvas y grows downward.
+    const [mx, my] = alongArc(step, 0.5);
+    expect(mx).toBeGreaterThan(step.cx);
+    expect(my).toBeLessThan(step.cy);
+  });
+
+  it('draws the half circle of single_arc.dxf above its centre', () => {
+    const entities = parse('dxf/trimesh/single_arc.dxf');
+    const t = dxfTransform(dxfBounds(entities)!);
+    const [step] = arcsOf(dxfSteps(entities));
+    // Centre (1, 4), radius 1, from 0 to 180 degrees: from (2, 4) over (1, 5) to (0, 4).
+    expect(near(alongArc(step!, 0), t.toCanvas(2, 4))).toBe(true);
+    expect(near(alongArc(step!, 0.5), t.toCanvas(1, 5))).toBe(true);
+    expect(near(alongArc(step!, 1), t.toCanvas(0, 4))).toBe(true);
+  });
+
+  it.each(['dxf/trimesh/single_arc.dxf', 'dxf/trimesh/wrench.dxf', 'dxf/trimesh/sliding-base.dxf'])(
+    'draws every arc of %s counter-clockwise from its start to its end angle',
+    (file) => {
+      const entities = parse(file);
+      const t = dxfTransform(dxfBounds(entities)!);
+      const arcs = entities.filter((e) => e.type === 'ARC');
+      const steps = arcsOf(dxfSteps(entities));
+      expect(steps).toHaveLength(arcs.length);
+      arcs.forEach((arc, k) => {
+        const { x, y } = { x: arc.center!.x!, y: arc.center!.y! };
+        const r = arc.radius!;
+        const a0 = arc.startAngle!;
+        const sweep = (((arc.endAngle! - a0) % (2 * Math.PI)) + 2 * Math.PI) % (2 * Math.PI);
+        for (const f of [0, 0.25, 0.5, 0.75, 1]) {
+          const a = a0 + f * sweep;
+          expect(near(alongArc(steps[k]!, f), t.toCanvas(x + r * Math.cos(a), y + r * Math.sin(a)))).toBe(true);
+        }
+      });
+    },
+  );
 
   it('bounds the generated R12 drawing by its 100 by 60 frame', () => {
     const parsed = new DxfParser().parseSync(drawing('dxf/generated/ezdxf_R12_mm_entities.dxf')) as { entities: DxfEntity[] };

@@ -72,12 +72,13 @@ export function DxfPreview({ filePath }: DxfPreviewProps) {
         <span className="font-medium text-[var(--mw-text-muted)]">DXF Preview</span>
         {state.kind === 'loading' && <span className="text-[var(--mw-text-faint)]">Rendering…</span>}
       </div>
-      <div className="relative flex flex-1 items-center justify-center overflow-hidden bg-[#fdfaf6]">
+      <div className="relative flex min-h-0 flex-1 items-center justify-center overflow-hidden p-1">
+        {/* The drawing is a white sheet in both themes. */}
         <canvas
           ref={canvasRef}
           width={DXF_CANVAS_WIDTH}
           height={DXF_CANVAS_HEIGHT}
-          className="max-h-full max-w-full object-contain"
+          className="max-h-full max-w-full border border-[var(--mw-border)] object-contain"
           style={{ display: state.kind === 'done' ? 'block' : 'none' }}
           data-testid="dxf-canvas"
         />

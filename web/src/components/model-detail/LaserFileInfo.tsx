@@ -22,7 +22,7 @@ export function LaserFileInfo({ model }: LaserFileInfoProps) {
     ['Imported', importedDate(model.created_at)],
   ];
   return (
-    <div className="flex h-full flex-col items-center gap-2 overflow-auto p-3 text-center" data-testid="laser-file-info">
+    <div className="flex flex-col items-center gap-2 p-3 text-center" data-testid="laser-file-info">
       <div className="flex h-14 w-14 items-center justify-center rounded-2xl bg-[var(--mw-card)] text-3xl">⚡</div>
       <h3 className="font-display text-sm font-semibold text-[var(--mw-text)]">{model.name}</h3>
       <span className="font-mono text-xs text-[var(--mw-text-dim)]">.{model.extension.toUpperCase()}</span>

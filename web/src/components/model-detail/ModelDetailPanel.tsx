@@ -9,6 +9,7 @@ import { Button } from '@/components/Button';
 import { extensionEmoji } from '@/lib/format/extensionEmoji';
 import { formatBytes } from '@/lib/format/bytes';
 import { formatDate } from '@/lib/format/dates';
+import { joinClasses } from '@/lib/format/joinClasses';
 import { categoryBadge, fileSizeOf, makerBadge, previewKind } from './modelFacts';
 import { ModelPreview3D } from './ModelPreview3D';
 import { SvgPreview } from './SvgPreview';
@@ -96,7 +97,14 @@ export function ModelDetailPanel({
           <X size={18} />
         </button>
       </header>
-      <div className="h-52 shrink-0 overflow-hidden bg-[var(--mw-elevated)]" data-testid="preview-area">
+      <div
+        className={joinClasses(
+          'shrink-0 bg-[var(--mw-elevated)]',
+          // The laser-file card is text, not a picture: the area grows to show all of it.
+          previewKind(model.extension) === 'laser' ? 'min-h-52' : 'h-52 overflow-hidden',
+        )}
+        data-testid="preview-area"
+      >
         <Preview model={model} onThumbnailUpdate={onThumbnailUpdate} />
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto px-4 py-3">

@@ -6,6 +6,7 @@ import { lazy, Suspense, useRef } from 'react';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { ErrorBoundary, errorMessage } from './ErrorBoundary';
 import { PREVIEW } from './scene/previewConstants';
+import { WireframePlaceholder } from './scene/WireframePlaceholder';
 
 const PreviewScene = lazy(() => import('./scene/PreviewScene'));
 
@@ -39,7 +40,8 @@ export function ModelPreview3D({ filePath, extension }: ModelPreview3DProps) {
   return (
     <div ref={box} className="h-full w-full bg-[var(--mw-elevated)]" data-testid="model-preview-3d">
       <ErrorBoundary key={filePath} onError={logFailure} fallback={(e) => <PreviewUnavailable error={e} />}>
-        <Suspense fallback={null}>
+        {/* Until the 3D code has arrived, the placeholder is drawn without it. */}
+        <Suspense fallback={<WireframePlaceholder />}>
           <PreviewScene url={assetUrl(filePath)} extension={extension.toLowerCase()} onModelShown={shown} />
         </Suspense>
       </ErrorBoundary>

@@ -15,7 +15,8 @@ describe('PrintEstimate', () => {
     render(<PrintEstimate model={model({ file_path: '/v/cube.stl' })} />);
     expect(await screen.findByText('143m')).toBeInTheDocument();
     expect(screen.getByText('426.6g')).toBeInTheDocument();
-    expect(screen.getByText('52 min')).toBeInTheDocument();
+    expect(screen.getByText('25h 53min')).toBeInTheDocument();
+    expect(screen.getByText('0.4 mm nozzle · 0.2 mm layers')).toBeInTheDocument();
     expect(screen.getByText('Vol: 1000 cm³ · PLA 1.75mm')).toBeInTheDocument();
     expect(screen.getByText('60mm/s')).toBeInTheDocument();
     expect(screen.getByText('20%')).toBeInTheDocument();
@@ -29,7 +30,7 @@ describe('PrintEstimate', () => {
     fireEvent.change(screen.getByLabelText('Infill'), { target: { value: '100' } });
     expect(screen.getByText('415.8m')).toBeInTheDocument();
     expect(screen.getByText('1240g')).toBeInTheDocument();
-    expect(screen.getByText('7h 30min')).toBeInTheDocument();
+    expect(screen.getByText('225h 42min')).toBeInTheDocument();
     expect(fetchMock).toHaveBeenCalledTimes(1);
   });
 
@@ -41,6 +42,7 @@ describe('PrintEstimate', () => {
     rerender(<PrintEstimate model={model({ file_path: '/v/b.stl' })} />);
     expect(await screen.findByText('Vol: 8 cm³ · PLA 1.75mm')).toBeInTheDocument();
     expect(screen.getByText('100%')).toBeInTheDocument();
+    expect(screen.getByText('36 min')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: /Print Estimation/ }));
     expect(screen.queryByText('Vol: 8 cm³ · PLA 1.75mm')).not.toBeInTheDocument();
     rerender(<PrintEstimate model={model({ file_path: '/v/a.stl' })} />);
@@ -64,6 +66,16 @@ describe('PrintEstimate', () => {
     fakeFiles({});
     render(<PrintEstimate model={model({ file_path: '/v/missing.stl' })} />);
     expect(await screen.findByText('Could not parse model geometry')).toBeInTheDocument();
+  });
+
+  it.each([
+    ['an empty STL', new Uint8Array(0)],
+    ['an STL header without triangles', new Uint8Array(84)],
+  ])('shows "Could not parse model geometry" for %s', async (_name, bytes) => {
+    fakeFiles({ '/v/empty.stl': bytes });
+    render(<PrintEstimate model={model({ file_path: '/v/empty.stl' })} />);
+    expect(await screen.findByText('Could not parse model geometry')).toBeInTheDocument();
+    expect(screen.queryByText('Filament')).not.toBeInTheDocument();
   });
 
   it('shows results of 0 for an OBJ without faces', async () => {

@@ -4,8 +4,14 @@
 import { useEffect, useMemo, useState } from 'react';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import type { Model } from '@/lib/native/types';
-import { DEFAULT_PRINT_SETTINGS, estimatePrint, formatPrintTime, type PrintSettings } from '@/lib/geometry/estimate';
-import { objVolume, stlVolume } from '@/lib/geometry/volume';
+import {
+  DEFAULT_PRINT_SETTINGS,
+  estimatePrint,
+  formatPrintTime,
+  PRINT_TIME_ASSUMPTIONS,
+  type PrintSettings,
+} from '@/lib/geometry/estimate';
+import { modelStlVolume, objVolume } from '@/lib/geometry/volume';
 import { readFileBytes, readFileText } from './readFile';
 
 export const GEOMETRY_FAILED = 'Could not parse model geometry';
@@ -14,9 +20,9 @@ export interface PrintEstimateProps {
   model: Pick<Model, 'extension' | 'file_path'>;
 }
 
-/** Reads and measures the file: STL as bytes, OBJ as text. */
+/** Reads and measures the file: STL as bytes, OBJ as text. An STL without triangles fails. */
 export async function measureFile(filePath: string, extension: string): Promise<number> {
-  if (extension === 'stl') return stlVolume(await readFileBytes(filePath));
+  if (extension === 'stl') return modelStlVolume(await readFileBytes(filePath));
   return objVolume(await readFileText(filePath));
 }
 
@@ -96,6 +102,7 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
                   <div className="text-sm font-semibold text-cream-700 dark:text-[#d1d5db]">{formatPrintTime(estimate.printTimeMin)}</div>
                   <div className="text-[10px] text-[var(--mw-text-faint)]">Est. print time</div>
                 </div>
+                <p className="col-span-2 -mt-1 text-[10px] text-[var(--mw-text-faint)]">{PRINT_TIME_ASSUMPTIONS}</p>
               </div>
               {SLIDERS.map((s) => (
                 <label key={s.key} className="flex items-center gap-2 text-xs text-[var(--mw-text-muted)]">

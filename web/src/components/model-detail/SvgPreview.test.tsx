@@ -81,6 +81,23 @@ describe('SvgPreview', () => {
     expect(onGenerated).not.toHaveBeenCalled();
   });
 
+  it('moving from one drawing without a thumbnail to another stores each model its own drawing', async () => {
+    const drawingOf = (id: string) => `<svg xmlns="http://www.w3.org/2000/svg" id="${id}" width="4" height="3"><rect/></svg>`;
+    fakeFiles({ '/v/a.svg': drawingOf('a'), '/v/b.svg': drawingOf('b') });
+    vi.mocked(raster.rasterizeSvgThumbnail).mockImplementation(async (text) => `data:image/png;base64,${/id="(\w)"/.exec(text)![1]}`);
+    const invoke = fakeBridge(async (_cmd, args) => `/thumbs/${String(args.modelId)}.png`);
+    const onGenerated = vi.fn();
+    const { rerender } = render(<SvgPreview filePath="/v/a.svg" modelId="m1" onThumbnailGenerated={onGenerated} />);
+    await waitFor(() => expect(onGenerated).toHaveBeenCalledWith('/thumbs/m1.png'));
+    rerender(<SvgPreview filePath="/v/b.svg" modelId="m2" onThumbnailGenerated={onGenerated} />);
+    await waitFor(() => expect(onGenerated).toHaveBeenCalledWith('/thumbs/m2.png'));
+    expect(screen.getByTestId('svg-drawing').querySelector('svg')?.id).toBe('b');
+    expect(invoke.mock.calls).toEqual([
+      ['save_thumbnail', { modelId: 'm1', base64Data: 'data:image/png;base64,a' }],
+      ['save_thumbnail', { modelId: 'm2', base64Data: 'data:image/png;base64,b' }],
+    ]);
+  });
+
   it('writes a failed thumbnail to the console and keeps the preview', async () => {
     fakeFiles({ '/v/a.svg': DRAWING });
     fakeBridge(async () => Promise.reject('disk full'));

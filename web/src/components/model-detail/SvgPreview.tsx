@@ -18,8 +18,17 @@ export interface SvgPreviewProps {
   onThumbnailGenerated?: (thumbnailPath: string) => void;
 }
 
+/** A drawing's text together with the file it was read from. */
+interface ReadDrawing {
+  filePath: string;
+  text: string;
+}
+
 export function SvgPreview({ filePath, modelId, onThumbnailGenerated }: SvgPreviewProps) {
-  const [text, setText] = useState<string | null>(null);
+  const [drawing, setDrawing] = useState<ReadDrawing | null>(null);
+  // Until the new file's text arrives, the previous file's text is no drawing
+  // of this file: neither shown nor rasterised for this file's model.
+  const text = drawing !== null && drawing.filePath === filePath ? drawing.text : null;
   const [failed, setFailed] = useState(false);
   const [zoom, setZoom] = useState(1);
   const thumbnailTried = useRef(false);
@@ -30,7 +39,7 @@ export function SvgPreview({ filePath, modelId, onThumbnailGenerated }: SvgPrevi
 
   useEffect(() => {
     shown.current = filePath;
-    setText(null);
+    setDrawing(null);
     setFailed(false);
     setZoom(1);
     thumbnailTried.current = false;
@@ -38,7 +47,7 @@ export function SvgPreview({ filePath, modelId, onThumbnailGenerated }: SvgPrevi
     readFileText(filePath).then(
       (t) => {
         if (!live) return;
-        if (looksLikeSvg(t)) setText(t);
+        if (looksLikeSvg(t)) setDrawing({ filePath, text: t });
         else setFailed(true);
       },
       () => live && setFailed(true),
@@ -82,7 +91,8 @@ export function SvgPreview({ filePath, modelId, onThumbnailGenerated }: SvgPrevi
         onReset={() => setZoom(1)}
         resetLabel="Reset"
       />
-      <div className="flex-1 overflow-auto bg-white p-4 dark:bg-[#374151]">
+      {/* A white sheet in both themes, so that strokes of any colour stay visible. */}
+      <div className="flex-1 overflow-auto border border-[var(--mw-border)] bg-white p-4" data-testid="svg-surface">
         <div
           data-testid="svg-drawing"
           style={{ transform: `scale(${zoom})`, transformOrigin: 'top left' }}

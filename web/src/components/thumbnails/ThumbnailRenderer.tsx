@@ -10,6 +10,7 @@ import type { Model } from '@/lib/native/types';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { ErrorBoundary } from '@/components/model-detail/ErrorBoundary';
 import { CentredModel } from '@/components/model-detail/scene/CentredModel';
+import { ModelLoaded } from '@/components/model-detail/scene/ModelLoaded';
 import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, START_CAMERA, THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
 import { ThumbnailCapture } from './ThumbnailCapture';
 
@@ -57,25 +58,29 @@ export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererPr
       }}
     >
       <ErrorBoundary fallback={() => null} onError={() => report()}>
-        <Canvas
-          dpr={THUMBNAIL.pixelRatio}
-          gl={{ antialias: true, alpha: true, preserveDrawingBuffer: true }}
-          camera={{ fov: FIELD_OF_VIEW, position: START_CAMERA }}
-        >
-          <ambientLight color="#ffffff" intensity={THUMBNAIL.ambient} />
-          <directionalLight position={KEY_LIGHT.position} intensity={KEY_LIGHT.intensity} color={KEY_LIGHT.color} />
-          <directionalLight position={FILL_LIGHT.position} intensity={FILL_LIGHT.intensity} color={FILL_LIGHT.color} />
-          <Suspense fallback={null}>
-            <group ref={groupRef}>
-              <CentredModel
-                extension={model.extension.toLowerCase()}
-                url={assetUrl(model.file_path)}
-                material={thumbnailMaterial()}
-              />
-            </group>
-            <ThumbnailCapture groupRef={groupRef} onCapture={(url) => report(url)} />
-          </Suspense>
-        </Canvas>
+        <Suspense fallback={null}>
+          <ModelLoaded extension={model.extension.toLowerCase()} url={assetUrl(model.file_path)}>
+            <Canvas
+              dpr={THUMBNAIL.pixelRatio}
+              gl={{ antialias: true, alpha: true, preserveDrawingBuffer: true }}
+              camera={{ fov: FIELD_OF_VIEW, position: START_CAMERA }}
+            >
+              <ambientLight color="#ffffff" intensity={THUMBNAIL.ambient} />
+              <directionalLight position={KEY_LIGHT.position} intensity={KEY_LIGHT.intensity} color={KEY_LIGHT.color} />
+              <directionalLight position={FILL_LIGHT.position} intensity={FILL_LIGHT.intensity} color={FILL_LIGHT.color} />
+              <Suspense fallback={null}>
+                <group ref={groupRef}>
+                  <CentredModel
+                    extension={model.extension.toLowerCase()}
+                    url={assetUrl(model.file_path)}
+                    material={thumbnailMaterial()}
+                  />
+                </group>
+                <ThumbnailCapture groupRef={groupRef} onCapture={(url) => report(url)} />
+              </Suspense>
+            </Canvas>
+          </ModelLoaded>
+        </Suspense>
       </ErrorBoundary>
     </div>
   );

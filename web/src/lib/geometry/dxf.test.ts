@@ -13,7 +13,7 @@ describe('dxfBounds', () => {
       want: { minX: -3, minY: 2, maxX: 1, maxY: 5 } },
     { name: 'polyline vertices', entities: [{ type: 'LWPOLYLINE', vertices: [{ x: 0, y: 0 }, { x: 4, y: 1 }, { x: 2, y: -1 }] }],
       want: { minX: 0, minY: -1, maxX: 4, maxY: 1 } },
-    { name: 'an arc counts as its whole circle', entities: [{ type: 'ARC', center: { x: 10, y: 10 }, radius: 5, startAngle: 0, endAngle: 90 }],
+    { name: 'an arc counts as its whole circle', entities: [{ type: 'ARC', center: { x: 10, y: 10 }, radius: 5, startAngle: 0, endAngle: Math.PI / 2 }],
       want: { minX: 5, minY: 5, maxX: 15, maxY: 15 } },
     { name: 'a circle without centre at the origin', entities: [{ type: 'CIRCLE', radius: 2 }],
       want: { minX: -2, minY: -2, maxX: 2, maxY: 2 } },
@@ -41,7 +41,7 @@ describe('dxfTransform and dxfSteps', () => {
   });
 
   it('turns a quarter arc from 0 to 90 degrees into an anticlockwise canvas arc upward', () => {
-    const [s] = steps([{ type: 'ARC', center: { x: 0, y: 0 }, radius: 10, startAngle: 0, endAngle: 90 }]);
+    const [s] = steps([{ type: 'ARC', center: { x: 0, y: 0 }, radius: 10, startAngle: 0, endAngle: Math.PI / 2 }]);
     // The square around the circle spans 20 units: scale 380 / 20 = 19.
     expect(s).toMatchObject({ kind: 'arc', cx: 210, cy: 210, r: 190, start: -0, end: -Math.PI / 2 });
     // Replayed on a recording context: anticlockwise from angle 0 to -π/2 runs through the upper right.

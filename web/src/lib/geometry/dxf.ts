@@ -6,7 +6,8 @@
 export const DXF_CANVAS_WIDTH = 560;
 export const DXF_CANVAS_HEIGHT = 420;
 export const DXF_MARGIN = 20;
-export const DXF_BACKGROUND = '#fdfaf6';
+/** A white sheet, so that the drawing reads the same in both themes. */
+export const DXF_BACKGROUND = '#ffffff';
 export const DXF_STROKE = '#8BAA7C';
 export const DXF_LINE_WIDTH = 1;
 
@@ -24,6 +25,7 @@ export interface DxfEntity {
   vertices?: DxfPoint[];
   center?: DxfPoint;
   radius?: number;
+  /** Angles of an ARC in radians, counter-clockwise from the x axis (the parser converts the file's degrees). */
   startAngle?: number;
   endAngle?: number;
   /** Closed flag of a polyline. */
@@ -109,8 +111,9 @@ export function dxfTransform(b: DxfBounds): DxfTransform {
  * The strokes of the drawing in file order, or the error text when nothing is
  * drawable. Entity types other than LINE, POLYLINE, LWPOLYLINE, CIRCLE and ARC
  * are not drawn. An arc runs counter-clockwise in drawing space from its start
- * to its end angle (degrees); since the canvas y axis points down, that is the
- * negated angles drawn anticlockwise on the canvas.
+ * to its end angle (radians, as the parser gives them); since the canvas y
+ * axis points down, that is the negated angles drawn anticlockwise on the
+ * canvas.
  */
 export function dxfSteps(entities: readonly DxfEntity[]): DxfStep[] | { error: string } {
   const bounds = dxfBounds(entities);
@@ -134,14 +137,7 @@ export function dxfSteps(entities: readonly DxfEntity[]): DxfStep[] | { error: s
       const [cx, cy] = t.toCanvas(num(e.center?.x), num(e.center?.y));
       const r = num(e.radius) * t.scale;
       if (e.type === 'CIRCLE') steps.push({ kind: 'circle', cx, cy, r });
-      else {
-        const rad = Math.PI / 180;
-        steps.push({
-          kind: 'arc', cx, cy, r,
-          start: -num(e.startAngle) * rad,
-          end: -num(e.endAngle) * rad,
-        });
-      }
+      else steps.push({ kind: 'arc', cx, cy, r, start: -num(e.startAngle), end: -num(e.endAngle) });
     }
   }
   return steps;

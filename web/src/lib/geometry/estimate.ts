@@ -9,6 +9,16 @@ export const FILAMENT_RADIUS_MM = 0.875;
 export const PLA_DENSITY_G_PER_MM3 = 0.00124;
 /** Allowance over the pure extrusion time. */
 export const TIME_FACTOR = 1.3;
+/**
+ * The extruded line the time is counted for: the common 0.4 mm nozzle and
+ * 0.2 mm layers. The print head lays this line at the print speed, so the
+ * volume printed per second is width × height × speed (not the filament's
+ * cross-section × speed, which would be some 30 times too fast).
+ */
+export const LINE_WIDTH_MM = 0.4;
+export const LAYER_HEIGHT_MM = 0.2;
+/** The assumptions of the time, as shown under it. */
+export const PRINT_TIME_ASSUMPTIONS = '0.4 mm nozzle · 0.2 mm layers';
 
 /** The settings of one estimate section. */
 export interface PrintSettings {
@@ -35,13 +45,14 @@ export function round1(x: number): number {
 
 /**
  * Estimate for `volumeMm3` cubic millimetres at the given settings: the
- * effective volume counts the shell share solid and the rest at the infill.
+ * effective volume counts the shell share solid and the rest at the infill;
+ * the time is that volume laid as one extruded line at the print speed.
  */
 export function estimatePrint(volumeMm3: number, settings: PrintSettings): PrintEstimateResult {
   const effective = volumeMm3 * (SHELL_SHARE + (0.82 * settings.infill) / 100);
   const lengthMm = effective / (Math.PI * FILAMENT_RADIUS_MM * FILAMENT_RADIUS_MM);
   const weightG = effective * PLA_DENSITY_G_PER_MM3;
-  const seconds = (lengthMm / settings.printSpeed) * TIME_FACTOR;
+  const seconds = (effective / (LINE_WIDTH_MM * LAYER_HEIGHT_MM * settings.printSpeed)) * TIME_FACTOR;
   return {
     volumeCm3: round1(volumeMm3 / 1000),
     filamentLengthM: round1(lengthMm / 1000),

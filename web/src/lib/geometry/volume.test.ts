@@ -2,7 +2,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { asciiStl, binaryStl, cubeTriangles, reversed } from './meshFixtures';
-import { asciiStlVolume, binaryStlVolume, objVolume, stlVolume } from './volume';
+import { asciiStlVolume, binaryStlVolume, measureStl, modelStlVolume, objVolume, STL_NO_TRIANGLES, stlVolume } from './volume';
 
 const TESTDATA =
   process.env.KELVANE_TESTDATA ?? resolve(__dirname, '../../../../../shared/testdata');
@@ -65,6 +65,36 @@ describe('stlVolume on binary STL', () => {
   ];
   it.each(zeroCases)('measures $name as 0', ({ bytes }) => {
     expect(stlVolume(bytes())).toBe(0);
+  });
+});
+
+describe('measureStl and modelStlVolume', () => {
+  const header = (count: number) => {
+    const b = new Uint8Array(84);
+    new DataView(b.buffer).setUint32(80, count, true);
+    return b;
+  };
+  const text = (t: string) => new TextEncoder().encode(t);
+  const empty: Array<{ name: string; bytes: Uint8Array }> = [
+    { name: '0 bytes', bytes: new Uint8Array(0) },
+    { name: '83 bytes', bytes: new Uint8Array(83) },
+    { name: 'a header with a count of 0', bytes: header(0) },
+    { name: 'a header announcing triangles that are missing', bytes: header(3) },
+    { name: 'an ASCII solid without facets', bytes: text('solid empty\nendsolid empty\n') },
+  ];
+  it.each(empty)('counts no triangle in $name, which is no model', ({ bytes }) => {
+    expect(measureStl(bytes)).toEqual({ volume: 0, triangles: 0 });
+    expect(() => modelStlVolume(bytes)).toThrow(STL_NO_TRIANGLES);
+  });
+
+  const meshes: Array<{ name: string; bytes: Uint8Array; triangles: number; volume: number }> = [
+    { name: 'a binary cube', bytes: binaryStl(cubeTriangles(10)), triangles: 12, volume: 1000 },
+    { name: 'an ASCII cube', bytes: text(asciiStl(cubeTriangles(10))), triangles: 12, volume: 1000 },
+    { name: 'one flat triangle', bytes: binaryStl([[[0, 0, 0], [1, 0, 0], [0, 1, 0]]]), triangles: 1, volume: 0 },
+  ];
+  it.each(meshes)('measures $name', ({ bytes, triangles, volume }) => {
+    expect(measureStl(bytes).triangles).toBe(triangles);
+    expect(modelStlVolume(bytes)).toBeCloseTo(volume, 6);
   });
 });
 

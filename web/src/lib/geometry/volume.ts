@@ -4,7 +4,9 @@
 // absolute value of the sum over 6, so the winding order does not matter. A
 // mesh that is not closed gives a number without meaning.
 //
-// Every function answers a non-negative number, 0 when nothing can be measured.
+// Every volume function answers a non-negative number, 0 when nothing can be
+// measured; `measureStl` also counts the triangles read, so that a caller can
+// tell an empty mesh from a flat one.
 
 /** Size of the binary STL header before the triangle count. */
 export const STL_HEADER_BYTES = 80;
@@ -33,17 +35,20 @@ function asView(bytes: ArrayBuffer | ArrayBufferView): DataView {
   return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
 }
 
-/**
- * Volume of a binary STL of `count` triangles. Reads the floats in place; a
- * triangle whose 36 vertex bytes do not lie wholly inside the data ends the
- * sum, so a file cut short counts only its whole triangles.
- */
-export function binaryStlVolume(bytes: ArrayBuffer | ArrayBufferView, count: number): number {
-  const view = asView(bytes);
+/** The volume of an STL and the number of triangles it was summed over. */
+export interface StlMeasure {
+  volume: number;
+  triangles: number;
+}
+
+const NOTHING: StlMeasure = { volume: 0, triangles: 0 };
+
+function measureBinary(view: DataView, count: number): StlMeasure {
   const size = view.byteLength;
   let sum = 0;
   let at = STL_HEADER_BYTES + 4 + 12;
-  for (let r = 0; r < count; r++, at += STL_RECORD_BYTES) {
+  let r = 0;
+  for (; r < count; r++, at += STL_RECORD_BYTES) {
     if (at + 36 > size) break;
     sum += tripleProduct(
       view.getFloat32(at, true), view.getFloat32(at + 4, true), view.getFloat32(at + 8, true),
@@ -51,7 +56,16 @@ export function binaryStlVolume(bytes: ArrayBuffer | ArrayBufferView, count: num
       view.getFloat32(at + 24, true), view.getFloat32(at + 28, true), view.getFloat32(at + 32, true),
     );
   }
-  return volumeOf(sum);
+  return { volume: volumeOf(sum), triangles: r };
+}
+
+/**
+ * Volume of a binary STL of `count` triangles. Reads the floats in place; a
+ * triangle whose 36 vertex bytes do not lie wholly inside the data ends the
+ * sum, so a file cut short counts only its whole triangles.
+ */
+export function binaryStlVolume(bytes: ArrayBuffer | ArrayBufferView, count: number): number {
+  return measureBinary(asView(bytes), count).volume;
 }
 
 const VERTEX_LINE = /vertex\s+([-+.\deE]+)\s+([-+.\deE]+)\s+([-+.\deE]+)/gi;
@@ -62,16 +76,22 @@ const VERTEX_LINE = /vertex\s+([-+.\deE]+)\s+([-+.\deE]+)\s+([-+.\deE]+)/gi;
  * dropped.
  */
 export function asciiStlVolume(text: string): number {
+  return measureAscii(text).volume;
+}
+
+function measureAscii(text: string): StlMeasure {
   let sum = 0;
+  let triangles = 0;
   const v: number[] = [];
   for (const m of text.matchAll(VERTEX_LINE)) {
     v.push(parseFloat(m[1]!), parseFloat(m[2]!), parseFloat(m[3]!));
     if (v.length === 9) {
       sum += tripleProduct(v[0]!, v[1]!, v[2]!, v[3]!, v[4]!, v[5]!, v[6]!, v[7]!, v[8]!);
+      triangles++;
       v.length = 0;
     }
   }
-  return volumeOf(sum);
+  return { volume: volumeOf(sum), triangles };
 }
 
 /**
@@ -81,19 +101,37 @@ export function asciiStlVolume(text: string): number {
  * case) is ASCII; otherwise a plausible triangle count is read as binary.
  */
 export function stlVolume(bytes: ArrayBuffer | ArrayBufferView): number {
+  return measureStl(bytes).volume;
+}
+
+/** `stlVolume` with the number of triangles it summed (0 for a file without any). */
+export function measureStl(bytes: ArrayBuffer | ArrayBufferView): StlMeasure {
   const view = asView(bytes);
   const size = view.byteLength;
-  if (size < STL_HEADER_BYTES + 4) return 0;
+  if (size < STL_HEADER_BYTES + 4) return NOTHING;
   const count = view.getUint32(STL_HEADER_BYTES, true);
   if (count > 0 && size === STL_HEADER_BYTES + 4 + STL_RECORD_BYTES * count) {
-    return binaryStlVolume(view, count);
+    return measureBinary(view, count);
   }
   const u8 = new Uint8Array(view.buffer, view.byteOffset, size);
   const decoder = new TextDecoder('utf-8');
   const probe = decoder.decode(u8.subarray(0, STL_ASCII_PROBE_BYTES)).trimStart().toLowerCase();
-  if (probe.startsWith('solid')) return asciiStlVolume(decoder.decode(u8));
-  if (count > 0 && count < STL_TRIANGLE_LIMIT) return binaryStlVolume(view, count);
-  return 0;
+  if (probe.startsWith('solid')) return measureAscii(decoder.decode(u8));
+  if (count > 0 && count < STL_TRIANGLE_LIMIT) return measureBinary(view, count);
+  return NOTHING;
+}
+
+export const STL_NO_TRIANGLES = 'The STL file holds no triangles';
+
+/**
+ * The volume of an STL that holds at least one triangle; an empty file, or
+ * one with a header and no triangles, is no model and fails with
+ * "The STL file holds no triangles".
+ */
+export function modelStlVolume(bytes: ArrayBuffer | ArrayBufferView): number {
+  const m = measureStl(bytes);
+  if (m.triangles === 0) throw new Error(STL_NO_TRIANGLES);
+  return m.volume;
 }
 
 /**

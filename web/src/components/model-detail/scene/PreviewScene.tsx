@@ -10,6 +10,7 @@ import { MeshStandardMaterial, type Group, type PerspectiveCamera } from 'three'
 import cityPanorama from '@pmndrs/assets/hdri/city.exr.js';
 import { CentredModel } from './CentredModel';
 import { fitCameraTo } from './fitCamera';
+import { ModelLoaded } from './ModelLoaded';
 import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, PREVIEW, START_CAMERA } from './previewConstants';
 
 
@@ -71,26 +72,28 @@ export default function PreviewScene({ url, extension, onModelShown }: PreviewSc
   const fitRef = useRef<Group>(null);
   const material = useMemo(previewMaterial, []);
   return (
-    <Canvas
-      dpr={[1, 2]}
-      gl={{ antialias: true, alpha: true }}
-      camera={{ fov: FIELD_OF_VIEW, position: START_CAMERA }}
-      style={{ background: 'transparent' }}
-      data-testid="preview-3d-canvas"
-    >
-      <ambientLight color="#ffffff" intensity={PREVIEW.ambient} />
-      <directionalLight position={KEY_LIGHT.position} intensity={KEY_LIGHT.intensity} color={KEY_LIGHT.color} />
-      <directionalLight position={FILL_LIGHT.position} intensity={FILL_LIGHT.intensity} color={FILL_LIGHT.color} />
-      <Suspense fallback={<LoadingCube />}>
-        <AutoRotate>
-          <group ref={fitRef}>
-            <CentredModel extension={extension} url={url} material={material} />
-          </group>
-        </AutoRotate>
-        <Environment files={cityPanorama} background={false} />
-        <PreviewFit groupRef={fitRef} onFit={onModelShown} />
-      </Suspense>
-      <OrbitControls makeDefault enableDamping enableRotate enableZoom enablePan />
-    </Canvas>
+    <ModelLoaded extension={extension} url={url}>
+      <Canvas
+        dpr={[1, 2]}
+        gl={{ antialias: true, alpha: true }}
+        camera={{ fov: FIELD_OF_VIEW, position: START_CAMERA }}
+        style={{ background: 'transparent' }}
+        data-testid="preview-3d-canvas"
+      >
+        <ambientLight color="#ffffff" intensity={PREVIEW.ambient} />
+        <directionalLight position={KEY_LIGHT.position} intensity={KEY_LIGHT.intensity} color={KEY_LIGHT.color} />
+        <directionalLight position={FILL_LIGHT.position} intensity={FILL_LIGHT.intensity} color={FILL_LIGHT.color} />
+        <Suspense fallback={<LoadingCube />}>
+          <AutoRotate>
+            <group ref={fitRef}>
+              <CentredModel extension={extension} url={url} material={material} />
+            </group>
+          </AutoRotate>
+          <Environment files={cityPanorama} background={false} />
+          <PreviewFit groupRef={fitRef} onFit={onModelShown} />
+        </Suspense>
+        <OrbitControls makeDefault enableDamping enableRotate enableZoom enablePan />
+      </Canvas>
+    </ModelLoaded>
   );
 }

@@ -5,7 +5,20 @@
 // scene's material. glTF scenes keep their own materials.
 
 import { Box3, Matrix4, Mesh, MeshBasicMaterial, type Material, type Object3D } from 'three';
+import { STL_NO_TRIANGLES } from '@/lib/geometry/volume';
 import type { LoadedModel } from './loaders';
+
+/**
+ * Fails with "The STL file holds no triangles" for an STL geometry without a
+ * triangle (a header and nothing after it), which would draw nothing and
+ * never be framed.
+ */
+export function assertDrawable(loaded: LoadedModel): LoadedModel {
+  if (loaded.kind === 'geometry' && (loaded.geometry.getAttribute('position')?.count ?? 0) < 3) {
+    throw new Error(STL_NO_TRIANGLES);
+  }
+  return loaded;
+}
 
 function needsDefault(m: Material | null | undefined): boolean {
   return m == null || m instanceof MeshBasicMaterial;
