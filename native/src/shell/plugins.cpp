@@ -49,7 +49,16 @@ void on_panel_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   finish_json(panel->request, 200, answer.dump());
   g_object_unref(panel->request);
   delete panel;
-  g_object_unref(dialog);
+  // The response comes from inside the panel's own event handling (a click on
+  // "Open" is still travelling up its widgets): destroying the panel now would
+  // hand the rest of that event to unrealized widgets. Let it go once idle.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer native) -> gboolean {
+        g_object_unref(native);
+        return G_SOURCE_REMOVE;
+      },
+      dialog, nullptr);
 }
 
 void open_panel(Shell& shell, const nlohmann::json& args, WebKitURISchemeRequest* request) {
