@@ -74,7 +74,12 @@ void open_panel(Shell& shell, const nlohmann::json& args, WebKitURISchemeRequest
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   std::string default_path = text_or(options, "defaultPath");
-  if (!default_path.empty()) gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
+  // Without a folder GTK opens on its "Recent" list, where, from the second
+  // panel of a session on (its location field left open by the first), the
+  // location key puts the focus in a field that is not shown, and every key
+  // typed after it reaches an unrealized widget. A folder opens it browsing.
+  gtk_file_chooser_set_current_folder(chooser,
+                                      default_path.empty() ? g_get_home_dir() : default_path.c_str());
   if (options.is_object() && options.contains("filters") && options["filters"].is_array()) {
     for (const auto& f : options["filters"]) {
       GtkFileFilter* filter = gtk_file_filter_new();

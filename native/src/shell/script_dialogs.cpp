@@ -51,6 +51,21 @@ nlohmann::json describe(Shell& shell, GtkWidget* widget) {
 }
 #endif
 
+// Closes a dialog from its response handler. Answered from inside its own
+// input (a key press or a click still on its way up the widgets), it is
+// hidden now and destroyed once idle. A close by Escape is destroyed by GTK
+// meanwhile, hence the reference.
+void close_dialog(GtkWidget* dialog) {
+  gtk_widget_hide(dialog);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer widget) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(widget));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(dialog), g_object_unref);
+}
+
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* open = static_cast<OpenDialog*>(data);
   bool ok = response == GTK_RESPONSE_OK;
@@ -62,16 +77,7 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
   open->shell->last_script_dialog["answer"] = ok ? "OK" : "Cancel";
 #endif
   delete open;
-  // Answered from inside the dialog's own event handling (a click on a
-  // button): hide it now and destroy it once that event is done.
-  gtk_widget_hide(GTK_WIDGET(dialog));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      [](gpointer widget) -> gboolean {
-        gtk_widget_destroy(GTK_WIDGET(widget));
-        return G_SOURCE_REMOVE;
-      },
-      dialog, nullptr);
+  close_dialog(GTK_WIDGET(dialog));
 }
 
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer data) {
