@@ -78,8 +78,8 @@ void open_panel(Shell& shell, const nlohmann::json& args, WebKitURISchemeRequest
   // panel of a session on (its location field left open by the first), the
   // location key puts the focus in a field that is not shown, and every key
   // typed after it reaches an unrealized widget. A folder opens it browsing.
-  gtk_file_chooser_set_current_folder(chooser,
-                                      default_path.empty() ? g_get_home_dir() : default_path.c_str());
+  const char* folder = default_path.empty() ? g_get_home_dir() : default_path.c_str();
+  gtk_file_chooser_set_current_folder(chooser, folder);
   if (options.is_object() && options.contains("filters") && options["filters"].is_array()) {
     for (const auto& f : options["filters"]) {
       GtkFileFilter* filter = gtk_file_filter_new();
