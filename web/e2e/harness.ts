@@ -11,7 +11,7 @@
 // window opens. Paths come from the environment that the ctest entry sets:
 // KELVANE_BIN, KELVANE_INVOKE and KELVANE_E2E_SCREENS (defaults: ../build).
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -43,6 +43,7 @@ export interface StartOptions {
 export interface App {
   driver: WebDriver;
   driverPid: number; // WebKitWebDriver; the app is its child process
+  appPid: number; // the application (0 if it could not be found)
   home: string;
   vault: string;
   // Calls window.__KELVANE__.invoke in the page; resolves with {ok} or {err}.
@@ -97,6 +98,37 @@ async function waitForDriver(url: string, proc: ChildProcess): Promise<void> {
   throw new Error('WebKitWebDriver did not start');
 }
 
+// The application that WebKitWebDriver started: its child named kelvane.
+function appChild(driverPid: number): number {
+  const taskDir = `/proc/${driverPid}/task`;
+  if (!existsSync(taskDir)) return 0;
+  for (const task of readdirSync(taskDir)) {
+    let children: string[] = [];
+    try {
+      children = readFileSync(`${taskDir}/${task}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
+    } catch {
+      continue;
+    }
+    for (const pid of children) {
+      try {
+        if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'kelvane') return Number(pid);
+      } catch {
+        /* already gone */
+      }
+    }
+  }
+  return 0;
+}
+
+// True while `pid` runs (a zombie counts as gone).
+function running(pid: number): boolean {
+  try {
+    return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return false;
+  }
+}
+
 export async function startApp(options: StartOptions = {}): Promise<App> {
   const ownHome = options.home === undefined;
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'kelvane-e2e-'));
@@ -136,6 +168,8 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     throw new Error(`${String(e)}\n${errors}`);
   }
 
+  const appPid = appChild(proc.pid ?? 0);
+
   const run = async <T>(body: string, ...args: unknown[]): Promise<T> =>
     driver.executeScript<T>(`return (${body})(...arguments);`, ...args);
 
@@ -149,6 +183,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
   return {
     driver,
     driverPid: proc.pid ?? 0,
+    appPid,
     home,
     vault,
     call,
@@ -174,6 +209,11 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       }
       proc.kill();
       await new Promise((r) => (proc.exitCode !== null ? r(null) : proc.once('exit', r)));
+      // The vault stays locked until the application has gone; a next start
+      // on the same home must find it free.
+      const deadline = Date.now() + 10_000;
+      while (appPid && running(appPid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+      if (appPid && running(appPid)) process.kill(appPid, 'SIGKILL');
       if (ownHome) rmSync(home, { recursive: true, force: true });
     },
   };

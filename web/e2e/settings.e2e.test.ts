@@ -256,17 +256,22 @@ describe('with the publisher unreachable', () => {
     await app?.close();
   });
 
-  it('shows no banner, the up-to-date texts and the news failure notice, quickly', async () => {
+  it('shows no banner, the check\'s failure with its reason and the news failure notice, quickly', async () => {
     await painted(app);
     expect(await bannerShown(app)).toBe(false);
 
     await visit(app, 'Settings');
     const started = Date.now();
     await clickButton(app, 'Check');
-    await waitFor(() => textShown(app, 'You have the latest version.'));
+    const line = () => app.run<string>(`() => document.querySelector('[data-testid="update-line"]')?.textContent ?? ''`);
+    await waitFor(async () => (await line()).startsWith("Couldn't check for updates: "));
     expect(Date.now() - started).toBeLessThan(5_000);
-    expect(await textShown(app, "You're up to date — v0.1.2")).toBe(true);
+    // The reason is the native fetch's own text.
+    expect(await line()).toMatch(/^Couldn't check for updates: .*connect/i);
+    expect(await textShown(app, 'You have the latest version.')).toBe(false);
+    expect(await textShown(app, "You're up to date — v0.1.2")).toBe(false);
     expect(await textShown(app, 'Software Update')).toBe(true);
+    expect(await bannerShown(app)).toBe(false);
 
     await visit(app, 'About');
     await waitFor(() => textShown(app, "Couldn't load announcements right now."));

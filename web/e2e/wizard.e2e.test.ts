@@ -29,8 +29,9 @@ function xdotool(...args: string[]): string {
 }
 
 // Types `path` into the open panel that the page has just asked for and
-// confirms it: Ctrl+L opens the panel's location field.
-function choosePathInPanel(path: string): void {
+// confirms it with Enter, or with a mouse click on "Open": Ctrl+L opens the
+// panel's location field.
+function choosePathInPanel(path: string, confirm: 'key' | 'click' = 'key'): void {
   const ids = xdotool('search', '--sync', '--onlyvisible', '--name', '^Open File$').split('\n');
   const panel = ids[ids.length - 1]!;
   xdotool('windowfocus', '--sync', panel);
@@ -38,7 +39,17 @@ function choosePathInPanel(path: string): void {
   xdotool('sleep', '0.3');
   xdotool('type', '--delay', '20', path);
   xdotool('sleep', '0.3');
-  xdotool('key', 'Return');
+  if (confirm === 'key') {
+    xdotool('key', 'Return');
+    return;
+  }
+  // "Open" stands in the panel's bottom right corner.
+  const geometry = xdotool('getwindowgeometry', '--shell', panel);
+  const width = Number(/WIDTH=(\d+)/.exec(geometry)![1]);
+  const height = Number(/HEIGHT=(\d+)/.exec(geometry)![1]);
+  xdotool('mousemove', '--window', panel, String(width - 40), String(height - 25));
+  xdotool('sleep', '0.2');
+  xdotool('click', '1');
 }
 
 async function waitPanelGone(): Promise<void> {
@@ -131,7 +142,7 @@ describe('the import wizard', () => {
     await app.driver.wait(until.elementLocated(By.xpath('//*[@data-testid="wizard-tag-chip"][normalize-space()="my-tag"]')), 20_000);
 
     await (await app.driver.findElement(By.css('[data-testid="wizard-cover"]'))).click();
-    choosePathInPanel(file('cover.png'));
+    choosePathInPanel(file('cover.png'), 'click');
     await waitPanelGone();
     await app.driver.wait(until.elementLocated(By.css('[data-testid="wizard-cover"] img')), 20_000);
     await app.screenshot('wizard-step2');
@@ -193,6 +204,39 @@ describe('the import wizard', () => {
     await (await button(app, 'Publish')).click();
     const error = await app.driver.wait(until.elementLocated(By.css('[data-testid="wizard-error"]')), 30_000);
     expect(await error.getText()).toBe(`File not found: ${gone}`);
+    // The notice names the file, and stands inside the window and the dialog
+    // without any scrolling, in either theme readable (dark red on pale red,
+    // pale red on dark red).
+    expect(await (await app.driver.findElement(By.css('[data-testid="wizard-error-subject"]'))).getText()).toBe(
+      'Couldn\'t import "gone.stl"',
+    );
+    const placement = await app.run<{ inWindow: boolean; inDialog: boolean; scrolled: number }>(`() => {
+      const box = document.querySelector('[data-testid="wizard-failure"]').getBoundingClientRect();
+      const dialog = document.querySelector('[data-testid="import-wizard"]').getBoundingClientRect();
+      const body = document.querySelector('[data-testid="import-wizard"] .overflow-y-auto');
+      return {
+        inWindow: box.top >= 0 && box.bottom <= window.innerHeight,
+        inDialog: box.top >= dialog.top && box.bottom <= dialog.bottom,
+        scrolled: body ? body.scrollTop : 0,
+      };
+    }`);
+    expect(placement).toEqual({ inWindow: true, inDialog: true, scrolled: 0 });
+    const wasDark = await app.run<boolean>(`() => document.documentElement.classList.contains('dark')`);
+    for (const theme of ['light', 'dark']) {
+      const contrast = await app.run<number>(`(theme) => {
+        document.documentElement.classList.toggle('dark', theme === 'dark');
+        const style = getComputedStyle(document.querySelector('[data-testid="wizard-failure"]'));
+        const rgb = (c) => c.match(/\\d+(\\.\\d+)?/g).slice(0, 3).map(Number);
+        const lum = (c) => {
+          const [r, g, b] = rgb(c).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+          return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        const [hi, lo] = [lum(style.color), lum(style.backgroundColor)].sort((a, b) => b - a);
+        return (hi + 0.05) / (lo + 0.05);
+      }`, theme);
+      expect(contrast, `contrast in the ${theme} theme`).toBeGreaterThan(4.5);
+    }
+    await app.run(`(dark) => document.documentElement.classList.toggle('dark', dark)`, wasDark);
     expect(await (await app.driver.findElement(By.css('#wizard-model-name'))).getAttribute('value')).toBe('Broken');
     expect(await (await button(app, 'Publish')).isEnabled()).toBe(true);
     await app.screenshot('wizard-error');
@@ -217,5 +261,9 @@ describe('the import wizard', () => {
     );
     const projects = await app.invoke<{ name: string }[]>('get_projects');
     expect(projects.filter((p) => p.name === 'Broken')).toHaveLength(2);
+  });
+
+  it('leaves the shell\'s standard error clean through the open panel, the drop and the publishes', () => {
+    expect(app.stderr()).toBe('');
   });
 });

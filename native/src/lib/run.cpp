@@ -1,17 +1,24 @@
 // run: start-up after the vault (the shell's plugins, the shared state and the
 // dispatcher), the application context built on a thread with an 8 MiB
-// stack, then the shell's event loop until the last window closes.
+// stack, then the shell's event loop until the last window closes. The vault
+// is locked first: a launch on a vault that another process holds presents
+// that window and exits without touching the vault.
 #include "lib/run.h"
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "lib/dispatcher.h"
 #include "lib/startup.h"
+#include "platform/paths.h"
+#include "platform/vault_lock.h"
 #include "shell/app_context.h"
 #include "shell/shell.h"
 
@@ -20,6 +27,8 @@ namespace {
 
 constexpr int kFatalStatus = 101;
 constexpr std::size_t kContextStack = 8u << 20;  // 8 MiB
+// How long a second launch waits for the running window to answer.
+constexpr std::chrono::seconds kHandOverWait{10};
 
 struct ContextJob {
   shell::AssetTable assets;
@@ -38,17 +47,42 @@ void* build_context(void* data) {
   return nullptr;
 }
 
+// Another process holds the vault: ask its window to come forward; if it
+// cannot be reached yet (it is still starting, or just closing), try again,
+// and take the vault over should it be freed meanwhile.
+enum class HandOver { kPresented, kVaultFreed, kUnreachable };
+
+HandOver hand_over(const std::string& vault, const std::string& instance_id,
+                   std::optional<VaultLock>& lock) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + kHandOverWait;
+  for (;;) {
+    if (shell::present_running_instance(instance_id)) return HandOver::kPresented;
+    auto taken = VaultLock::try_take(vault);
+    if (taken) {
+      lock = std::move(*taken);
+      return HandOver::kVaultFreed;
+    }
+    if (!taken.error().busy || steady_clock::now() >= deadline) return HandOver::kUnreachable;
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
-  std::unique_ptr<AppState> state = prepare_vault();
+  // One running application per vault; a second launch hands over to it.
+  const std::string vault = vault_folder();
+  (void)create_dir_all(vault);
+  std::optional<VaultLock> lock;
+  bool busy = false;
+  if (auto taken = VaultLock::try_take(vault)) {
+    lock = std::move(*taken);
+  } else {
+    busy = taken.error().busy;  // otherwise no lock can be had: go on without
+  }
 
-  shell::Builder builder;
-  builder.plugin(shell::Plugin::kDialog)
-      .plugin(shell::Plugin::kFileSystem)
-      .plugin(shell::Plugin::kOpener)
-      .manage(std::move(state))
-      .invoke_handler(dispatch_command);
+  std::unique_ptr<AppState> state = busy ? nullptr : prepare_vault();
 
   ContextJob job{shell::embedded_assets(), std::nullopt};
   pthread_attr_t attr;
@@ -67,8 +101,28 @@ int run(int argc, char** argv) {
     return kFatalStatus;
   }
 
-  shell::RunOptions options;
-  options.automation = shell::automation_requested(argc, argv);
+  shell::RunOptions options = shell::requested_options(argc, argv);
+  options.instance_id = shell::instance_identifier(job.context->identifier, vault);
+  if (busy) {
+    switch (hand_over(vault, options.instance_id, lock)) {
+      case HandOver::kPresented:
+        return 0;
+      case HandOver::kUnreachable:
+        std::fprintf(stderr, "Kelvane is already running on %s, and its window cannot be reached\n",
+                     vault.c_str());
+        return 1;
+      case HandOver::kVaultFreed:
+        state = prepare_vault();
+        break;
+    }
+  }
+
+  shell::Builder builder;
+  builder.plugin(shell::Plugin::kDialog)
+      .plugin(shell::Plugin::kFileSystem)
+      .plugin(shell::Plugin::kOpener)
+      .manage(std::move(state))
+      .invoke_handler(dispatch_command);
   Result<int> status = builder.run(std::move(*job.context), options);
   if (!status) {
     std::fprintf(stderr, "error while running the application: %s\n", status.error().c_str());

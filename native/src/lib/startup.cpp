@@ -6,8 +6,10 @@
 
 namespace kelvane {
 
+std::string vault_folder() { return join_path(documents_folder(), "Kelvane"); }
+
 std::unique_ptr<AppState> prepare_vault() {
-  const std::string vault = join_path(documents_folder(), "Kelvane");
+  const std::string vault = vault_folder();
   const std::string db_path = join_path(join_path(vault, "db"), "vault.db");
   for (const char* folder : kVaultFolders) (void)create_dir_all(join_path(vault, folder));
   const std::string db_text = utf8_lossy(db_path);

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "commands/app_state.h"
 
 namespace kelvane {
+
+// The vault folder: the Documents folder (HOME, else the password database,
+// else ".") joined with "Kelvane".
+std::string vault_folder();
 
 // Finds the Documents folder (HOME, else the password database, else "."),
 // creates the five vault folders in order (each failure skipped silently),

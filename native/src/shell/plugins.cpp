@@ -49,7 +49,16 @@ void on_panel_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   finish_json(panel->request, 200, answer.dump());
   g_object_unref(panel->request);
   delete panel;
-  g_object_unref(dialog);
+  // The response comes from inside the panel's own event handling (a click on
+  // "Open" is still travelling up its widgets): destroying the panel now would
+  // hand the rest of that event to unrealized widgets. Let it go once idle.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer native) -> gboolean {
+        g_object_unref(native);
+        return G_SOURCE_REMOVE;
+      },
+      dialog, nullptr);
 }
 
 void open_panel(Shell& shell, const nlohmann::json& args, WebKitURISchemeRequest* request) {
@@ -65,7 +74,12 @@ void open_panel(Shell& shell, const nlohmann::json& args, WebKitURISchemeRequest
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   std::string default_path = text_or(options, "defaultPath");
-  if (!default_path.empty()) gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
+  // Without a folder GTK opens on its "Recent" list, where, from the second
+  // panel of a session on (its location field left open by the first), the
+  // location key puts the focus in a field that is not shown, and every key
+  // typed after it reaches an unrealized widget. A folder opens it browsing.
+  const char* folder = default_path.empty() ? g_get_home_dir() : default_path.c_str();
+  gtk_file_chooser_set_current_folder(chooser, folder);
   if (options.is_object() && options.contains("filters") && options["filters"].is_array()) {
     for (const auto& f : options["filters"]) {
       GtkFileFilter* filter = gtk_file_filter_new();

@@ -200,6 +200,11 @@ void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
     finish_json(request, 200, "null");
     return;
   }
+  // "test|script_dialog": what the shell's last page dialog showed, and its answer.
+  if (shell.automation && command == "test|script_dialog") {
+    finish_json(request, 200, shell.last_script_dialog.dump());
+    return;
+  }
 #endif
   if (is_plugin_operation(command)) {
     if (!operation_allowed(command, Caller{true, shell.context.window.label})) {

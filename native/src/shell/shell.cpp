@@ -83,10 +83,11 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
   shell.window = nullptr;
   shell.view = nullptr;
+  unregister_instance(shell);
   gtk_main_quit();  // the last (only) window closed
 }
 
-void build_window(Shell& shell) {
+void build_window(Shell& shell, bool native_dialogs) {
   const WindowConfig& w = shell.context.window;
   shell.web_context = webkit_web_context_new();
   if (shell.automation) {
@@ -120,6 +121,7 @@ void build_window(Shell& shell) {
 
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
+  if (native_dialogs) install_script_dialogs(shell);
   if (w.drag_drop_enabled) install_drop_handlers(shell);
 
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -186,9 +188,11 @@ Result<int> Builder::run(AppContext context, const RunOptions& options) {
   shell.plugins = std::move(plugins_);
   shell.automation = options.automation;
   shell.invoke_key = draw_invoke_key();
-  build_window(shell);
+  build_window(shell, options.native_dialogs);
+  register_instance(shell, options.instance_id);
   gtk_main();
   if (shell.window) gtk_widget_destroy(shell.window);
+  unregister_instance(shell);
   g_clear_object(&shell.web_context);
   return 0;
 }
@@ -202,6 +206,17 @@ bool automation_requested(int argc, char** argv) {
   (void)argv;
 #endif
   return false;
+}
+
+RunOptions requested_options(int argc, char** argv) {
+  RunOptions options;
+  options.automation = automation_requested(argc, argv);
+  options.native_dialogs = !options.automation;
+#ifdef KELVANE_AUTOMATION_ENABLED
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--native-dialogs") == 0) options.native_dialogs = true;
+#endif
+  return options;
 }
 
 }  // namespace kelvane::shell

@@ -26,6 +26,13 @@ using CommandHandler =
 
 struct RunOptions {
   bool automation = false;  // let a WebDriver session drive the window
+  // The page's alerts and confirmations as the shell's own dialogs. A
+  // WebDriver session answers prompts through its alert commands, which only
+  // see WebKit's own dialogs, so automation turns this off unless asked.
+  bool native_dialogs = true;
+  // The identifier under which the window answers a second launch on its
+  // vault (instance_identifier); empty: none.
+  std::string instance_id;
 };
 
 class Builder {
@@ -47,5 +54,19 @@ class Builder {
 
 // True when `argv` asks for automation and this build allows it.
 bool automation_requested(int argc, char** argv);
+
+// The options `argv` asks for: automation, and with it "--native-dialogs"
+// for the shell's own dialogs (test builds only).
+RunOptions requested_options(int argc, char** argv);
+
+// The session-bus identifier of the application on `vault`: the application
+// identifier followed by a part derived from the vault's real path, so that
+// instances on different vaults stay apart on one bus.
+std::string instance_identifier(std::string_view application_id, const std::string& vault);
+
+// Asks the instance registered as `instance_id` to present its window. True
+// when it answered; false when none is reachable (not registered yet, gone,
+// or no session bus). Waits at most a few seconds.
+bool present_running_instance(const std::string& instance_id);
 
 }  // namespace kelvane::shell

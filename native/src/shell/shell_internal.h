@@ -44,6 +44,10 @@ struct Shell {
 
   std::map<std::string, std::set<std::int64_t>> listeners;  // event -> listener ids
   DropState drop;
+  GtkApplication* app = nullptr;  // answers a second launch on the same vault
+#ifdef KELVANE_AUTOMATION_ENABLED
+  nlohmann::json last_script_dialog;  // what the last page dialog showed, and its answer
+#endif
 };
 
 // Registers the front-end, ipc and asset schemes on the shell's web context.
@@ -59,6 +63,16 @@ void run_plugin_operation(Shell& shell, std::string_view operation, const nlohma
 
 // Sends `event` with `payload` to every page listener of it.
 void emit_event(Shell& shell, std::string_view event, const nlohmann::json& payload);
+
+// Registers the application under `instance_id` on the session bus; an
+// activation then presents the window. No session bus: nothing registered.
+void register_instance(Shell& shell, const std::string& instance_id);
+
+// Gives the registration up (the window has closed).
+void unregister_instance(Shell& shell);
+
+// Answers the page's alerts and confirmations with the shell's own dialogs.
+void install_script_dialogs(Shell& shell);
 
 // Claims file drags on the web view and turns them into window events.
 void install_drop_handlers(Shell& shell);

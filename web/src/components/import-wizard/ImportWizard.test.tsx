@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { makeModel } from '@/components/model-card/testModels';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 import { ImportWizard } from './ImportWizard';
@@ -99,6 +99,11 @@ describe('ImportWizard', () => {
     fireEvent.change(screen.getByPlaceholderText('Enter model name…'), { target: { value: 'Kept' } });
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Publish' })));
     expect(await screen.findByTestId('wizard-error')).toHaveTextContent('File not found: /in/gone.stl');
+    // The notice names the file and stands outside the scrolling body, beside the footer.
+    const failure = screen.getByRole('alert');
+    expect(failure).toHaveAttribute('data-testid', 'wizard-failure');
+    expect(within(failure).getByTestId('wizard-error-subject')).toHaveTextContent('Couldn\'t import "gone.stl"');
+    expect(failure.nextElementSibling?.tagName).toBe('FOOTER');
     expect(screen.getByPlaceholderText('Enter model name…')).toHaveValue('Kept');
     expect(screen.getByRole('button', { name: 'Publish' })).toBeEnabled();
     expect(onImported).not.toHaveBeenCalled();

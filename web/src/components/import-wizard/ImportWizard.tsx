@@ -26,7 +26,7 @@ import {
   type PendingFile,
 } from './pendingFiles';
 import { commitTag, errorText } from './wizardFields';
-import { publishImport, type PublishCommands } from './publishImport';
+import { PublishFailure, publishImport, type PublishCommands } from './publishImport';
 import { UploadStep } from './UploadStep';
 import { InfoStep } from './InfoStep';
 
@@ -56,7 +56,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
   const [tagText, setTagText] = useState('');
   const [tags, setTags] = useState<readonly string[]>([]);
   const [publishing, setPublishing] = useState(false);
-  const [error, setError] = useState('');
+  const [error, setError] = useState<PublishError | null>(null);
   const [dropHighlight, setDropHighlight] = useState(false);
   const running = useRef(false);
 
@@ -99,7 +99,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
     setMakerCategory('other');
     setTagText('');
     setTags([]);
-    setError('');
+    setError(null);
   };
 
   const close = () => {
@@ -131,7 +131,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
     if (running.current || files.length === 0) return;
     running.current = true;
     setPublishing(true);
-    setError('');
+    setError(null);
     // Text still in the tag field counts, also when the press on "Publish"
     // did not take the focus from it.
     const finalTags = commitTag(tags, tagText);
@@ -150,7 +150,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
       reset();
       onClose();
     } catch (failure) {
-      setError(errorText(failure));
+      setError(publishError(failure));
     } finally {
       running.current = false;
       setPublishing(false);
@@ -211,16 +211,23 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
               onTagsChange={setTags}
             />
           )}
-          {error !== '' && (
-            <div
-              role="alert"
-              data-testid="wizard-error"
-              className="mt-4 rounded-xl border border-red-900 bg-red-950/60 px-3 py-2 text-sm whitespace-pre-wrap text-red-400"
-            >
-              {error}
-            </div>
-          )}
         </div>
+
+        {/* Outside the scrolling body, so the failure is in view whatever the step's length. */}
+        {error !== null && (
+          <div
+            role="alert"
+            data-testid="wizard-failure"
+            className="mx-5 mb-4 max-h-32 shrink-0 overflow-y-auto rounded-xl border border-(--mw-danger-border) bg-(--mw-danger-bg) px-3 py-2 text-sm text-(--mw-danger-text)"
+          >
+            <p data-testid="wizard-error-subject" className="font-semibold">
+              {error.subject}
+            </p>
+            <p data-testid="wizard-error" className="whitespace-pre-wrap break-words">
+              {error.text}
+            </p>
+          </div>
+        )}
 
         <footer className="flex items-center justify-between border-t border-(--mw-border-sub) px-5 py-4">
           <Button variant="ghost" onClick={close} disabled={publishing}>
@@ -273,4 +280,15 @@ function StepMarker({ number, label, current, onClick }: StepMarkerProps) {
       {body}
     </button>
   );
+}
+
+interface PublishError {
+  subject: string;
+  text: string;
+}
+
+// What failed (the file, the project or the cover) over the command's text, unchanged.
+function publishError(failure: unknown): PublishError {
+  if (failure instanceof PublishFailure) return { subject: failure.subject, text: errorText(failure.reason) };
+  return { subject: "Couldn't publish", text: errorText(failure) };
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Model } from '@/lib/native/types';
 import { toPendingFile } from './pendingFiles';
-import { publishImport, type PublishCommands, type PublishInput } from './publishImport';
+import { PublishFailure, publishImport, type PublishCommands, type PublishInput } from './publishImport';
 
 function model(id: string): Model {
   return {
@@ -116,27 +116,39 @@ describe('publishImport', () => {
   });
 
   it.each([
-    ['create_project', ['create_project']],
-    ['the second file', ['create_project', 'import_file_to_project p1 /a/1.stl', 'import_file_to_project p1 /a/2.stl']],
+    ['create_project', 'Couldn\'t create the project "1"', ['create_project']],
+    [
+      'the second file',
+      'Couldn\'t import "2.stl"',
+      ['create_project', 'import_file_to_project p1 /a/1.stl', 'import_file_to_project p1 /a/2.stl'],
+    ],
+    [
+      'an archive',
+      'Couldn\'t import "kit.zip"',
+      ['create_project', 'import_file_to_project p1 /a/1.stl', 'import_file_to_project p1 /a/2.stl', 'extract_zip_to_project p1 /a/kit.zip'],
+    ],
     [
       'the cover',
+      'Couldn\'t add the cover picture "c.png"',
       [
         'create_project',
         'import_file_to_project p1 /a/1.stl',
         'import_file_to_project p1 /a/2.stl',
-        'import_file_to_project p1 /a/3.stl',
+        'extract_zip_to_project p1 /a/kit.zip',
         'import_cover_image m1',
       ],
     ],
-  ])('stops at a failing %s and passes its text on unchanged', async (_label, expectedPrefixes) => {
+  ])('stops at a failing %s, names it and passes its text on unchanged', async (_label, subject, expectedPrefixes) => {
     const failAt = expectedPrefixes[expectedPrefixes.length - 1]!;
     const { commands, log } = fakeClient({ fail: [failAt] });
-    const files = [toPendingFile('/a/1.stl'), toPendingFile('/a/2.stl'), toPendingFile('/a/3.stl')];
+    const files = [toPendingFile('/a/1.stl'), toPendingFile('/a/2.stl'), toPendingFile('/a/kit.zip')];
     let error: unknown = null;
-    await publishImport(commands, input({ files, coverPath: '/c.png', tags: ['t'] })).catch((e: unknown) => {
+    await publishImport(commands, input({ files, coverPath: '/pics/c.png', tags: ['t'] })).catch((e: unknown) => {
       error = e;
     });
-    expect(error).toBe(`failed: ${log[log.length - 1]}`);
+    expect(error).toBeInstanceOf(PublishFailure);
+    expect((error as PublishFailure).subject).toBe(subject);
+    expect((error as PublishFailure).reason).toBe(`failed: ${log[log.length - 1]}`);
     expect(log).toHaveLength(expectedPrefixes.length);
     log.forEach((line, i) => expect(line.startsWith(expectedPrefixes[i]!)).toBe(true));
   });

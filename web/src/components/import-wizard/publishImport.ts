@@ -1,11 +1,12 @@
 // Publish: the commands that bring the pending files into the vault, strictly
 // one after the other — the project (unless the wizard is bound to one), each
 // file or archive in list order, the cover on the first model, then the tags.
-// A failing command stops the run and its error passes through; what earlier
-// commands stored stays stored. Tag failures are skipped silently.
+// A failing command stops the run; its error passes through unchanged, with
+// the step it stopped at (the file that failed). What earlier commands stored
+// stays stored. Tag failures are skipped silently.
 
 import type { Model, Project, Tag } from '@/lib/native/types';
-import type { PendingFile } from './pendingFiles';
+import { fileNameOf, type PendingFile } from './pendingFiles';
 import { projectNameFor } from './wizardFields';
 
 // The commands a publish sends (the command client's functions).
@@ -28,30 +29,58 @@ export interface PublishInput {
   tags: readonly string[];
 }
 
+/** A publish that stopped: what it was doing (`subject`) and the command's error (`reason`), unchanged. */
+export class PublishFailure extends Error {
+  constructor(
+    readonly subject: string,
+    readonly reason: unknown,
+  ) {
+    super(subject);
+    this.name = 'PublishFailure';
+  }
+}
+
+// Runs `step`; its failure becomes a PublishFailure about `subject`.
+async function step<T>(subject: string, run: () => Promise<T>): Promise<T> {
+  try {
+    return await run();
+  } catch (reason) {
+    throw new PublishFailure(subject, reason);
+  }
+}
+
 /**
  * Runs one publish and resolves with the models it produced, in list order
- * (an archive's models in the order it answered them). Rejects with the
- * first failing command's error; tag failures never reject.
+ * (an archive's models in the order it answered them). Rejects with a
+ * PublishFailure naming the first failing step (the project, a file by its
+ * name, the cover picture) and carrying its command's error; tag failures
+ * never reject.
  */
 export async function publishImport(commands: PublishCommands, input: PublishInput): Promise<Model[]> {
-  const projectId =
-    input.projectId !== undefined
-      ? input.projectId
-      : (await commands.createProject(projectNameFor(input.nameText, input.files))).id;
+  let projectId = input.projectId;
+  if (projectId === undefined) {
+    const projectName = projectNameFor(input.nameText, input.files);
+    projectId = (await step(`Couldn't create the project "${projectName}"`, () => commands.createProject(projectName))).id;
+  }
+  const into = projectId;
 
   const models: Model[] = [];
   for (const file of input.files) {
+    const subject = `Couldn't import "${file.name}"`;
     if (file.ext === 'zip') {
-      models.push(...(await commands.extractZipToProject(projectId, file.path)));
+      models.push(...(await step(subject, () => commands.extractZipToProject(into, file.path))));
     } else {
       const name = file.displayName === '' ? null : file.displayName;
-      models.push(await commands.importFileToProject(projectId, file.path, name, input.makerCategory));
+      models.push(await step(subject, () => commands.importFileToProject(into, file.path, name, input.makerCategory)));
     }
   }
 
   const first = models[0];
   if (input.coverPath !== null && first !== undefined) {
-    const stored = await commands.importCoverImage(first.id, input.coverPath);
+    const coverPath = input.coverPath;
+    const stored = await step(`Couldn't add the cover picture "${fileNameOf(coverPath)}"`, () =>
+      commands.importCoverImage(first.id, coverPath),
+    );
     models[0] = { ...first, thumbnail_path: stored };
   }
 

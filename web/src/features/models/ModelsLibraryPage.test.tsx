@@ -7,9 +7,9 @@ import { installFakeBridge } from '@/components/model-card/testBridge';
 
 // The page against a fake bridge: records every command and answers
 // get_models with `models` (whatever the filter), get_projects with none.
-function mountPage(models: Model[]) {
+function mountPage(models: Model[], getModels: () => Model[] = () => models) {
   const calls = installFakeBridge({
-    get_models: () => models,
+    get_models: getModels,
     get_projects: () => [],
     find_viewer: () => null,
   });
@@ -88,5 +88,24 @@ describe('ModelsLibraryPage loads', () => {
     await waitFor(() => expect(screen.getByText('No models found')).toBeInTheDocument());
     expect(screen.getByText('Upload your first 3D or laser file.')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Upload Model' })).toBeInTheDocument();
+  });
+
+  it('a failed load shows the engine\'s text in place of "No models found"; the next good load clears it', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let failing = true;
+    mountPage([], () => {
+      if (failing) throw 'database disk image is malformed';
+      return [];
+    });
+    const alert = await screen.findByTestId('library-load-error');
+    expect(alert).toHaveAttribute('role', 'alert');
+    expect(alert).toHaveTextContent("Couldn't load the library");
+    expect(alert).toHaveTextContent('database disk image is malformed');
+    expect(screen.queryByText('No models found')).toBeNull();
+
+    failing = false;
+    await act(async () => fireEvent.change(screen.getByPlaceholderText('Search models…'), { target: { value: 'x' } }));
+    await waitFor(() => expect(screen.getByText('No models found')).toBeInTheDocument());
+    expect(screen.queryByTestId('library-load-error')).toBeNull();
   });
 });

@@ -10,6 +10,7 @@ import { LayoutGrid, List, Search, Upload, X } from 'lucide-react';
 import type { Model } from '@/lib/native/types';
 import { deleteModel, findViewer, getModels, getProjects, openInExplorer, openInViewer } from '@/lib/native/commands';
 import { joinClasses } from '@/lib/format/joinClasses';
+import { failureText } from '@/lib/format/failureText';
 import { ModelCard } from '@/components/model-card/ModelCard';
 import { ThumbnailQueue } from '@/components/thumbnails/ThumbnailQueue';
 import { FilterSidebar } from './FilterSidebar';
@@ -55,6 +56,7 @@ export function ModelsLibraryPage() {
   const [models, setModels] = useState<Model[]>([]);
   const [projectNames, setProjectNames] = useState<ReadonlyMap<string, string>>(new Map());
   const [loading, setLoading] = useState(true);
+  const [loadError, setLoadError] = useState<string | null>(null);
   const [selected, setSelected] = useState<Model | null>(null);
   const [wizardOpen, setWizardOpen] = useState(false);
   const [viewerAvailable, setViewerAvailable] = useState(false);
@@ -81,8 +83,11 @@ export function ModelsLibraryPage() {
       ]);
       setModels(modelsOfType(answered, type));
       setProjectNames(new Map(projects.map((p) => [p.id, p.name])));
+      setLoadError(null);
     } catch (error) {
       console.error(error);
+      // The list kept from before would answer a different search: show why instead.
+      setLoadError(failureText(error));
     } finally {
       setLoading(false);
     }
@@ -253,6 +258,12 @@ export function ModelsLibraryPage() {
               {Array.from({ length: 8 }, (_, i) => (
                 <div key={i} className="aspect-[4/3] animate-pulse rounded-xl bg-(--mw-card)" />
               ))}
+            </div>
+          ) : loadError !== null ? (
+            <div role="alert" data-testid="library-load-error" className="flex h-64 flex-col items-center justify-center gap-2 text-center">
+              <div className="flex h-16 w-16 items-center justify-center rounded-2xl bg-(--mw-card) text-3xl">⚠️</div>
+              <p className="text-sm font-medium text-(--mw-text)">Couldn't load the library</p>
+              <p className="max-w-md text-xs break-words text-(--mw-text-dim)">{loadError}</p>
             </div>
           ) : groups.length === 0 ? (
             <div data-testid="library-empty" className="flex h-64 flex-col items-center justify-center gap-2 text-center">

@@ -67,14 +67,18 @@ describe('ProjectsPage list and filter', () => {
     expect(screen.getByText('project page')).toBeInTheDocument();
   });
 
-  it('a failed load shows the empty view and logs the error', async () => {
+  it('a failed load shows its text in place of the empty view and logs the error', async () => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     mountPage([], {
       get_projects: () => {
         throw 'database disk image is malformed';
       },
     });
-    expect(await screen.findByText('No projects yet')).toBeInTheDocument();
+    const alert = await screen.findByTestId('projects-load-error');
+    expect(alert).toHaveAttribute('role', 'alert');
+    expect(alert).toHaveTextContent("Couldn't load the projects");
+    expect(alert).toHaveTextContent('database disk image is malformed');
+    expect(screen.queryByText('No projects yet')).toBeNull();
     expect(screen.queryByPlaceholderText('Search projects…')).toBeNull();
     expect(log).toHaveBeenCalledWith('database disk image is malformed');
   });

@@ -9,6 +9,7 @@ import type { Project } from '@/lib/native/types';
 import { deleteProject, getProjects, updateProject } from '@/lib/native/commands';
 import { Button } from '@/components/Button';
 import { EmptyState } from '@/components/EmptyState';
+import { failureText } from '@/lib/format/failureText';
 import { Input } from '@/components/Input';
 import { Modal } from '@/components/Modal';
 import { NewProjectModal } from './NewProjectModal';
@@ -27,6 +28,7 @@ const gridClasses = 'grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3';
 export function ProjectsPage() {
   const [projects, setProjects] = useState<Project[]>([]);
   const [loading, setLoading] = useState(true);
+  const [loadError, setLoadError] = useState<string | null>(null);
   const [search, setSearch] = useState('');
   const [creating, setCreating] = useState(false);
   const [renameTarget, setRenameTarget] = useState<Project | null>(null);
@@ -41,7 +43,10 @@ export function ProjectsPage() {
         (answer) => {
           if (live) setProjects(answer);
         },
-        (error: unknown) => console.error(error),
+        (error: unknown) => {
+          console.error(error);
+          if (live) setLoadError(failureText(error));
+        },
       )
       .finally(() => {
         if (live) setLoading(false);
@@ -131,6 +136,10 @@ export function ProjectsPage() {
           {Array.from({ length: 4 }, (_, i) => (
             <div key={i} className="h-20 animate-pulse rounded-panel border border-cream-200 bg-white" />
           ))}
+        </div>
+      ) : loadError !== null ? (
+        <div role="alert" data-testid="projects-load-error">
+          <EmptyState emoji="⚠️" title="Couldn't load the projects" description={loadError} />
         </div>
       ) : projects.length === 0 ? (
         <EmptyState

@@ -78,18 +78,25 @@ describe('SettingsPage', () => {
     ]);
   });
 
-  it('a failed check reads as up to date', async () => {
+  it('a failed check says why and never that the version is the latest', async () => {
     installFakeBridge({
       get_vault_path: () => '/v',
       fetch_text: () => {
-        throw 'connection refused';
+        throw 'error sending request for url (https://dorvikmaker.example/releases/latest.json): dns error';
       },
     });
     render(<SettingsPage theme="light" onThemeToggle={() => {}} />);
     await userEvent.click(screen.getByRole('button', { name: 'Check' }));
-    await screen.findByText('You have the latest version.');
-    expect(screen.getByTestId('update-line')).toHaveTextContent("You're up to date — v0.1.2");
-    expect(screen.getByRole('button', { name: 'Check' })).toBeEnabled();
-    expect(warn).toHaveBeenCalledWith('Update check failed:', 'connection refused');
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Check' })).toBeEnabled());
+    expect(screen.getByTestId('update-line')).toHaveTextContent(
+      "Couldn't check for updates: error sending request for url (https://dorvikmaker.example/releases/latest.json): dns error",
+    );
+    expect(screen.getByTestId('update-title')).toHaveTextContent('Software Update');
+    expect(screen.queryByText('You have the latest version.')).toBeNull();
+    expect(screen.queryByText(/You're up to date/)).toBeNull();
+    expect(warn).toHaveBeenCalledWith(
+      'Update check failed:',
+      'error sending request for url (https://dorvikmaker.example/releases/latest.json): dns error',
+    );
   });
 });

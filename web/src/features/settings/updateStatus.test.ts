@@ -3,7 +3,7 @@ import type { UpdateCheckResult } from '@/features/update/checkForUpdate';
 import { updateStatus } from './updateStatus';
 
 const none: UpdateCheckResult = { available: false, current: '0.1.2', latest: { version: '0.1.2' } };
-const failed: UpdateCheckResult = { available: false, current: '0.1.2' };
+const failed: UpdateCheckResult = { available: false, current: '0.1.2', error: 'connection refused' };
 const newer: UpdateCheckResult = {
   available: true,
   current: '0.1.2',
@@ -19,7 +19,8 @@ describe('updateStatus', () => {
     ['update without download', newerNoDownload, false, 'Update available', 'Version 0.2.0 is available (you have 0.1.2)', null, false],
     ['checking again after an update', newer, true, 'Update available', 'Checking…', 'https://dl.example/k.deb', false],
     ['up to date', none, false, 'Software Update', "You're up to date — v0.1.2", null, true],
-    ['after a failed check', failed, false, 'Software Update', "You're up to date — v0.1.2", null, true],
+    ['after a failed check', failed, false, 'Software Update', "Couldn't check for updates: connection refused", null, false],
+    ['checking again after a failed check', failed, true, 'Software Update', 'Checking…', null, false],
     ['checking again after up to date', none, true, 'Software Update', 'Checking…', null, false],
   ];
   it.each(cases)('%s', (_name, result, checking, title, line, download, upToDate) => {

@@ -19,7 +19,8 @@ function titleOf(result: UpdateCheckResult | null): string {
 
 export function updateStatus(result: UpdateCheckResult | null, checking: boolean): UpdateStatus {
   const download = result?.available ? downloadAddress(result.latest) : null;
-  const upToDate = result !== null && !result.available && !checking;
+  const failed = result?.error !== undefined;
+  const upToDate = result !== null && !result.available && !failed && !checking;
   if (checking) return { title: titleOf(result), line: 'Checking…', download, upToDate };
   if (result === null) {
     return { title: 'Software Update', line: `Current version v${appVersion}`, download, upToDate };
@@ -31,6 +32,9 @@ export function updateStatus(result: UpdateCheckResult | null, checking: boolean
       download,
       upToDate,
     };
+  }
+  if (failed) {
+    return { title: 'Software Update', line: `Couldn't check for updates: ${result.error}`, download, upToDate };
   }
   return { title: 'Software Update', line: `You're up to date — v${appVersion}`, download, upToDate };
 }

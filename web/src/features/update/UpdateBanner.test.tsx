@@ -27,6 +27,7 @@ describe('shouldShowBanner', () => {
   it('never shows for a result without an update', () => {
     expect(shouldShowBanner(result('0.1.2', false), null)).toBe(false);
     expect(shouldShowBanner({ available: false, current: '0.1.2' }, null)).toBe(false);
+    expect(shouldShowBanner({ available: false, current: '0.1.2', error: 'dns error' }, null)).toBe(false);
   });
 });
 

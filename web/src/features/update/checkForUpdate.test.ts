@@ -54,6 +54,8 @@ describe('checkForUpdate', () => {
     expect('latest' in result).toBe(keepsLatest);
     if (keepsLatest) expect(result.latest).toEqual(JSON.parse(text));
     expect(warn).toHaveBeenCalledTimes(warns ? 1 : 0);
+    // A failure carries its reason; a check that worked carries none.
+    expect(typeof result.error).toBe(warns ? 'string' : 'undefined');
     if (warns) expect(warn.mock.calls[0]![0]).toBe('Update check failed:');
   });
 
@@ -63,7 +65,11 @@ describe('checkForUpdate', () => {
         throw 'error sending request for url (https://dorvikmaker.example/): dns error';
       },
     });
-    await expect(checkForUpdate()).resolves.toEqual({ available: false, current: '0.1.2' });
+    await expect(checkForUpdate()).resolves.toEqual({
+      available: false,
+      current: '0.1.2',
+      error: 'error sending request for url (https://dorvikmaker.example/): dns error',
+    });
     expect(warn).toHaveBeenCalledWith(
       'Update check failed:',
       'error sending request for url (https://dorvikmaker.example/): dns error',
@@ -71,7 +77,7 @@ describe('checkForUpdate', () => {
   });
 
   it('answers no update when there is no bridge at all', async () => {
-    await expect(checkForUpdate()).resolves.toEqual({ available: false, current: '0.1.2' });
+    await expect(checkForUpdate()).resolves.toMatchObject({ available: false, current: '0.1.2', error: expect.any(String) });
     expect(warn).toHaveBeenCalledTimes(1);
   });
 });

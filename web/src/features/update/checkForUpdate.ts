@@ -2,6 +2,7 @@
 // text fetch and compares its version with the page's own.
 
 import { invoke } from '@/lib/native/bridge';
+import { failureText } from '@/lib/format/failureText';
 import { appVersion } from '@/lib/outside/appVersion';
 import { outsideAddresses } from '@/lib/outside/addresses';
 import { compareVersions } from './compareVersions';
@@ -18,6 +19,8 @@ export interface UpdateCheckResult {
   current: string;
   /** The manifest as parsed; absent after a failed check. */
   latest?: ReleaseManifest;
+  /** Why the check failed (the fetch's error text, or the parse failure); absent after a check that worked. */
+  error?: string;
 }
 
 /** The manifest's version when it is a text, else the empty text. */
@@ -34,7 +37,8 @@ export function downloadAddress(latest: ReleaseManifest | undefined): string | n
 /**
  * Fetches the manifest (with a cache-busting time parameter) and answers
  * whether it names a newer release. Never rejects: any failure is written to
- * the console as a warning and answers "no update", without `latest`.
+ * the console as a warning and answers "no update" with the failure's text in
+ * `error`, without `latest`.
  */
 export async function checkForUpdate(): Promise<UpdateCheckResult> {
   try {
@@ -52,6 +56,6 @@ export async function checkForUpdate(): Promise<UpdateCheckResult> {
     return { available, current: appVersion, latest };
   } catch (error) {
     console.warn('Update check failed:', error);
-    return { available: false, current: appVersion };
+    return { available: false, current: appVersion, error: failureText(error) };
   }
 }
