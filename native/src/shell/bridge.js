@@ -18,6 +18,15 @@
 //   unlisten(event: string, id: number) => Promise<void>
 //     Removes that listener (an unknown id is a no-op).
 //
+//   readFile(path: string) => Promise<ArrayBuffer>     (only when present)
+//     The whole file at the absolute `path`, read in the web process by the
+//     shell's extension, within the asset scope. Rejects with an Error whose
+//     message is asset://'s text ("Error opening file <path>: No such file or
+//     directory", "... Is a directory", "... Not a regular file", "path not
+//     allowed: <path>") or "File too large to read whole: ..." above 2 GiB.
+//     It reads synchronously before it answers: the page waits for the read
+//     (about 0.2 s for 100 MB). Absent where the extension is not loaded.
+//
 // Plugin operations the page uses, with their arguments and answers:
 //
 //   "plugin:dialog|open"   { options: { multiple?: boolean, directory?: boolean,
@@ -52,6 +61,10 @@
 (() => {
   'use strict';
   const key = __KELVANE_INVOKE_KEY__;
+  // The web-process extension leaves its direct read on the window, before
+  // any script runs; it moves into the frozen object below.
+  const directRead = window.__KELVANE_DIRECT_READ__;
+  delete window.__KELVANE_DIRECT_READ__;
   const handlers = new Map();
   let nextHandler = 1;
 
@@ -111,8 +124,10 @@
     }
   }
 
+  const api = { invoke, listen, unlisten, __dispatch: dispatch };
+  if (typeof directRead === 'function') api.readFile = async (path) => directRead(path);
   Object.defineProperty(window, '__KELVANE__', {
-    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch }),
+    value: Object.freeze(api),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -5,8 +5,9 @@ import { useEffect, useMemo, useState } from 'react';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import type { Model } from '@/lib/native/types';
 import { DEFAULT_PRINT_SETTINGS, estimatePrint, formatPrintTime, type PrintSettings } from '@/lib/geometry/estimate';
-import { objVolume, stlVolume } from '@/lib/geometry/volume';
-import { readFileBytes, readFileText } from './readFile';
+import { objVolume } from '@/lib/geometry/volume';
+import { readFileText } from './readFile';
+import { loadStlMesh } from './scene/stlMesh';
 
 export const GEOMETRY_FAILED = 'Could not parse model geometry';
 
@@ -14,9 +15,12 @@ export interface PrintEstimateProps {
   model: Pick<Model, 'extension' | 'file_path'>;
 }
 
-/** Reads and measures the file: STL as bytes, OBJ as text. */
+/**
+ * Reads and measures the file: STL as bytes (measured in the same read and
+ * parse as the 3D preview's, off the page thread), OBJ as text.
+ */
 export async function measureFile(filePath: string, extension: string): Promise<number> {
-  if (extension === 'stl') return stlVolume(await readFileBytes(filePath));
+  if (extension === 'stl') return (await loadStlMesh(filePath)).volume;
   return objVolume(await readFileText(filePath));
 }
 
