@@ -1,5 +1,5 @@
-// STL files parsed off the page thread: the bytes go to a worker (transferred,
-// not copied), which runs the 3D engine's STL parser and the estimate's volume
+// STL files parsed off the page thread: the bytes go to a worker (transferred
+// where the engine allows it), which runs the 3D engine's STL parser and the estimate's volume
 // on them and sends the geometry's arrays back (transferred too). The 3D
 // preview, the page-side thumbnail and the print estimate of one file share
 // one read and one parse while it is under way. Where the page has no workers
@@ -28,7 +28,14 @@ function parseInWorker(bytes: ArrayBuffer): Promise<StlMesh> {
       worker.terminate();
       reject(new Error(e.message || 'STL parse failed'));
     };
-    worker.postMessage(bytes, [bytes]);
+    try {
+      worker.postMessage(bytes, [bytes]);
+    } catch {
+      // The engine refuses to transfer a buffer that its C API has touched,
+      // as the direct read's buffers are: those travel as a copy, made on the
+      // worker's side of the message.
+      worker.postMessage(bytes);
+    }
   });
 }
 
