@@ -199,9 +199,9 @@ it('direct read throughput for the same 100 MB file, beside asset:// and dd', as
   const size = 100 * 1024 * 1024;
   // The engine's allocation alone, as the direct read makes it, shows what
   // bounds the read: the bytes themselves come from the page cache.
-  const runs = await app.run<{ read: number[]; arrayBuffer: number[]; uint8Array: number[] }>(
+  const runs = await app.run<{ read: number[]; arrayBuffer: number[]; uint8Array: number[]; filled: number[] }>(
     `async (path, size) => {
-      const out = { read: [], arrayBuffer: [], uint8Array: [] };
+      const out = { read: [], arrayBuffer: [], uint8Array: [], filled: [] };
       for (let i = 0; i < 5; i++) {
         let a = performance.now();
         const buf = await window.__KELVANE__.readFile(path);
@@ -213,6 +213,10 @@ it('direct read throughput for the same 100 MB file, beside asset:// and dd', as
         a = performance.now();
         new Uint8Array(size)[size - 1] = 1;
         out.uint8Array.push(performance.now() - a);
+        // The engine hands out untouched pages; writing them all is the cost.
+        a = performance.now();
+        new Uint8Array(size).fill(1);
+        out.filled.push(performance.now() - a);
       }
       return out;
     }`,
@@ -234,6 +238,7 @@ it('direct read throughput for the same 100 MB file, beside asset:// and dd', as
     engine_allocation_median_ms: {
       array_buffer: Math.round(median(runs.arrayBuffer)),
       uint8_array: Math.round(median(runs.uint8Array)),
+      uint8_array_filled: Math.round(median(runs.filled)),
     },
     target_mb_per_s: 500,
   };
@@ -245,7 +250,7 @@ it('selecting large STL models', async () => {
   const home = mkdtempSync(join(tmpdir(), 'kelvane-bench-stl-'));
   const thumb = join(home, 'thumb.png');
   copyFileSync(join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png'), thumb);
-  const ids = seedBigStls(home, thumb, [1_000_000, 4_000_000]);
+  const ids = seedBigStls(home, thumb, [12, 1_000_000, 4_000_000]);
   const builds: Array<[string, string]> = [['this_build', appBinary]];
   if (process.env.KELVANE_BASELINE_BIN) builds.unshift(['baseline', process.env.KELVANE_BASELINE_BIN]);
   const out: Record<string, Record<string, SelectionTimes>> = {};
@@ -254,7 +259,9 @@ it('selecting large STL models', async () => {
       const run = await startApp({ home, binary });
       try {
         out[name] = {};
-        for (const [label, id] of [['stl_50mb', ids[0]!], ['stl_200mb', ids[1]!]] as const) {
+        // The first model of a session also pays for the lighting panorama
+        // and the shaders: a small one goes first and shows that share.
+        for (const [label, id] of [['stl_small', ids[0]!], ['stl_50mb', ids[1]!], ['stl_200mb', ids[2]!]] as const) {
           out[name][label] = await timeSelection(run, id, 300_000);
         }
       } finally {

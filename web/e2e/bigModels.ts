@@ -56,8 +56,14 @@ export function seedBigStls(home: string, thumbnail: string, triangles: number[]
 
 export interface SelectionTimes {
   firstFrameMs: number;
-  longestFrameGapMs: number;
   estimateMs: number;
+  /** The longest gap between two frames from the click until a second after both. */
+  longestFrameGapMs: number;
+  /** The same until the first frame of the model, and after it. */
+  longestGapBeforeModelMs: number;
+  longestGapAfterModelMs: number;
+  /** The median gap in the second after: the cost of drawing the model. */
+  medianGapAfterModelMs: number;
 }
 
 /**
@@ -90,17 +96,24 @@ export async function timeSelection(app: App, id: string, timeout = 120_000): Pr
     }).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
   }`);
   await card!.click();
-  const shown = await d.wait(
+  await d.wait(
     async () => (await app.run<[number, number] | null>(`() => window.__shownAt && window.__estimateAt ? [window.__shownAt, window.__estimateAt] : null`)) ?? null,
     timeout,
   );
   await new Promise((r) => setTimeout(r, 1000));
-  const times = await app.run<SelectionTimes>(`() => {
+  return app.run<SelectionTimes>(`() => {
     cancelAnimationFrame(window.__frameLoop);
     const from = window.__clickedAt;
-    const gaps = window.__frameGaps.filter(([t]) => t > from).map(([, g]) => g);
-    return { firstFrameMs: 0, estimateMs: 0, longestFrameGapMs: Math.round(Math.max(0, ...gaps)) };
+    const frames = window.__frameGaps.filter(([t]) => t > from);
+    const longest = (fs) => Math.round(Math.max(0, ...fs.map(([, g]) => g)));
+    const after = frames.filter(([t]) => t > window.__shownAt).map(([, g]) => g).sort((a, b) => a - b);
+    return {
+      firstFrameMs: Math.round(window.__shownAt - from),
+      estimateMs: Math.round(window.__estimateAt - from),
+      longestFrameGapMs: longest(frames),
+      longestGapBeforeModelMs: longest(frames.filter(([t]) => t <= window.__shownAt)),
+      longestGapAfterModelMs: longest(frames.filter(([t]) => t > window.__shownAt)),
+      medianGapAfterModelMs: Math.round(after[Math.floor(after.length / 2)] ?? 0),
+    };
   }`);
-  const clickedAt = await app.run<number>(`() => window.__clickedAt`);
-  return { ...times, firstFrameMs: Math.round(shown![0] - clickedAt), estimateMs: Math.round(shown![1] - clickedAt) };
 }

@@ -16,7 +16,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('large STL models', () => {
   beforeAll(async () => {
     const thumb = join(home, 'thumb.png');
     copyFileSync(join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png'), thumb);
-    ids = seedBigStls(home, thumb, [1_000_000, 4_000_000]);
+    ids = seedBigStls(home, thumb, [12, 1_000_000, 4_000_000]);
     app = await startApp({ home });
   }, 180_000);
 
@@ -25,9 +25,12 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('large STL models', () => {
     rmSync(home, { recursive: true, force: true });
   });
 
+  // The first model of a session also pays for the lighting panorama and
+  // the shaders: a small one goes first and shows that share.
   it.each([
-    ['50 MB', 0],
-    ['200 MB', 1],
+    ['small', 0],
+    ['50 MB', 1],
+    ['200 MB', 2],
   ])('shows a %s STL with its estimate while the page keeps drawing', async (label, index) => {
     const times = await timeSelection(app, ids[index]!);
     console.log(`${label} STL: ${JSON.stringify(times)}`);

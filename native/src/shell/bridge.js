@@ -25,7 +25,8 @@
 //     directory", "... Is a directory", "... Not a regular file", "path not
 //     allowed: <path>") or "File too large to read whole: ..." above 2 GiB.
 //     It reads synchronously before it answers: the page waits for the read
-//     (about 0.2 s for 100 MB). Absent where the extension is not loaded.
+//     (about 0.2 s for 100 MB). The buffer can be transferred to a worker.
+//     Absent where the extension is not loaded.
 //
 // Plugin operations the page uses, with their arguments and answers:
 //
@@ -62,8 +63,8 @@
   'use strict';
   const key = __KELVANE_INVOKE_KEY__;
   // The web-process extension leaves its direct read on the window, before
-  // any script runs; it moves into the frozen object below.
-  const directRead = window.__KELVANE_DIRECT_READ__;
+  // any script runs; it moves into this closure.
+  const readPart = window.__KELVANE_DIRECT_READ__;
   delete window.__KELVANE_DIRECT_READ__;
   const handlers = new Map();
   let nextHandler = 1;
@@ -124,8 +125,31 @@
     }
   }
 
+  // readPart(path, offset, scratch) => [file size, bytes read] fills the
+  // scratch array from `offset`. The engine pins an array that the extension
+  // has written to, and a pinned buffer cannot be transferred to a worker, so
+  // the file goes through one reused scratch array into a buffer of the
+  // page's own.
+  let scratch = null;
+  function readWhole(path) {
+    scratch ??= new Uint8Array(4 * 1024 * 1024);
+    const part = (n) => (n === scratch.length ? scratch : scratch.subarray(0, n));
+    const [size, first] = readPart(path, 0, scratch);
+    const out = new Uint8Array(size);
+    out.set(part(first));
+    for (let at = first; at < size; ) {
+      const [now, n] = readPart(path, at, scratch);
+      if (now !== size || n === 0) {
+        throw new Error('Error reading file ' + path + ': the file changed while it was read');
+      }
+      out.set(part(n), at);
+      at += n;
+    }
+    return out.buffer;
+  }
+
   const api = { invoke, listen, unlisten, __dispatch: dispatch };
-  if (typeof directRead === 'function') api.readFile = async (path) => directRead(path);
+  if (typeof readPart === 'function') api.readFile = async (path) => readWhole(path);
   Object.defineProperty(window, '__KELVANE__', {
     value: Object.freeze(api),
     writable: false,

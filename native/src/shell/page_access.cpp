@@ -64,13 +64,15 @@ std::expected<LocalFile, LocalFileError> open_local_file(std::string_view scope,
   return LocalFile(file.release(), static_cast<std::uint64_t>(st.st_size));
 }
 
-std::expected<void, std::string> read_whole(const LocalFile& file, const std::string& path,
-                                            std::span<std::byte> into) {
+std::expected<std::size_t, std::string> read_at(const LocalFile& file, const std::string& path,
+                                                std::uint64_t offset, std::span<std::byte> into) {
+  std::uint64_t left = offset < file.size() ? file.size() - offset : 0;
+  std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), left));
   std::size_t done = 0;
-  while (done < into.size()) {
+  while (done < want) {
     // Linux reads at most about 2 GiB per call.
-    std::size_t want = std::min<std::size_t>(into.size() - done, std::size_t{1} << 30);
-    ssize_t n = ::pread(file.fd(), into.data() + done, want, static_cast<off_t>(done));
+    std::size_t part = std::min<std::size_t>(want - done, std::size_t{1} << 30);
+    ssize_t n = ::pread(file.fd(), into.data() + done, part, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected("Error reading file " + path + ": " + std::strerror(errno));
@@ -80,7 +82,7 @@ std::expected<void, std::string> read_whole(const LocalFile& file, const std::st
                              ": the file got shorter while it was read");
     done += static_cast<std::size_t>(n);
   }
-  return {};
+  return done;
 }
 
 }  // namespace kelvane::shell

@@ -59,12 +59,13 @@ class LocalFile {
 std::expected<LocalFile, LocalFileError> open_local_file(std::string_view scope,
                                                          const std::string& path);
 
-// Reads the file from its start into `into`, whose size must be the file's
-// size at opening, with read(2) (no mapping, so a file cut short while it is
-// read cannot fault the reader). On failure returns "Error reading file
-// <path>: <system's description>", or "Error reading file <path>: the file
-// got shorter while it was read".
-std::expected<void, std::string> read_whole(const LocalFile& file, const std::string& path,
-                                            std::span<std::byte> into);
+// Reads the file from `offset` into `into`, as much as fits and the file
+// holds past `offset`, with pread(2) (no mapping, so a file cut short while it
+// is read cannot fault the reader). On success returns the bytes read, which
+// fall short of the room only at the end of the file as opened. On failure
+// returns "Error reading file <path>: <system's description>", or "Error
+// reading file <path>: the file got shorter while it was read".
+std::expected<std::size_t, std::string> read_at(const LocalFile& file, const std::string& path,
+                                                std::uint64_t offset, std::span<std::byte> into);
 
 }  // namespace kelvane::shell

@@ -1,3 +1,4 @@
+// The page's own address, and opening and reading local files for it.
 #include "shell/page_access.h"
 
 #include <gtest/gtest.h>
@@ -86,14 +87,26 @@ TEST_F(LocalFileTest, RefusesWhatAssetRefusesWithItsTexts) {
   close(sock);
 }
 
-TEST_F(LocalFileTest, ReadsARegularFileWhole) {
-  for (const char* name : {"digits.txt", "empty.bin"}) {
-    auto file = open_local_file("**", at(name));
+TEST_F(LocalFileTest, ReadsFromAnOffsetAsMuchAsFits) {
+  struct Case {
+    const char* name;
+    std::uint64_t offset;
+    std::size_t room;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"digits.txt", 0, 10, "0123456789"}, {"digits.txt", 0, 4, "0123"},
+      {"digits.txt", 8, 4, "89"},          {"digits.txt", 10, 4, ""},
+      {"digits.txt", 12, 4, ""},           {"empty.bin", 0, 4, ""},
+  };
+  for (const Case& c : cases) {
+    auto file = open_local_file("**", at(c.name));
     ASSERT_TRUE(file.has_value()) << file.error().text;
-    std::vector<std::byte> bytes(file->size());
-    ASSERT_TRUE(read_whole(*file, at(name), bytes).has_value());
-    std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    EXPECT_EQ(text, std::string(name) == "digits.txt" ? "0123456789" : "");
+    std::vector<std::byte> room(c.room);
+    auto n = read_at(*file, at(c.name), c.offset, room);
+    ASSERT_TRUE(n.has_value()) << n.error();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(room.data()), *n), c.bytes)
+        << c.name << " at " << c.offset;
   }
 }
 
@@ -102,7 +115,7 @@ TEST_F(LocalFileTest, FailsWhenTheFileGetsShorterWhileRead) {
   ASSERT_TRUE(file.has_value());
   fs::resize_file(at("digits.txt"), 4);
   std::vector<std::byte> bytes(file->size());
-  auto read = read_whole(*file, at("digits.txt"), bytes);
+  auto read = read_at(*file, at("digits.txt"), 0, bytes);
   ASSERT_FALSE(read.has_value());
   EXPECT_EQ(read.error(),
             "Error reading file " + at("digits.txt") + ": the file got shorter while it was read");

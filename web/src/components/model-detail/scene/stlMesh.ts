@@ -1,11 +1,11 @@
-// STL files parsed off the page thread: the bytes go to a worker (transferred
-// where the engine allows it), which runs the 3D engine's STL parser and the estimate's volume
+// STL files parsed off the page thread: the bytes go to a worker (transferred,
+// not copied), which runs the 3D engine's STL parser and the estimate's volume
 // on them and sends the geometry's arrays back (transferred too). The 3D
 // preview, the page-side thumbnail and the print estimate of one file share
 // one read and one parse while it is under way. Where the page has no workers
 // (unit tests in jsdom) the same parse runs in the page.
 
-import { BufferGeometry, Float32BufferAttribute } from 'three';
+import { BufferAttribute, BufferGeometry } from 'three';
 import { readWholeFile } from '../readFile';
 import { parseStl, type StlMesh } from './stlParse';
 
@@ -28,14 +28,7 @@ function parseInWorker(bytes: ArrayBuffer): Promise<StlMesh> {
       worker.terminate();
       reject(new Error(e.message || 'STL parse failed'));
     };
-    try {
-      worker.postMessage(bytes, [bytes]);
-    } catch {
-      // The engine refuses to transfer a buffer that its C API has touched,
-      // as the direct read's buffers are: those travel as a copy, made on the
-      // worker's side of the message.
-      worker.postMessage(bytes);
-    }
+    worker.postMessage(bytes, [bytes]);
   });
 }
 
@@ -59,7 +52,7 @@ export function loadStlMesh(path: string): Promise<StlMesh> {
 export function stlGeometry(mesh: StlMesh): BufferGeometry {
   const geometry = new BufferGeometry();
   for (const [name, a] of Object.entries(mesh.attributes)) {
-    geometry.setAttribute(name, new Float32BufferAttribute(a.array, a.itemSize));
+    geometry.setAttribute(name, new BufferAttribute(a.array, a.itemSize));
   }
   for (const g of mesh.groups) geometry.addGroup(g.start, g.count, g.materialIndex);
   const flags = geometry as BufferGeometry & { hasColors?: boolean; alpha?: number };
