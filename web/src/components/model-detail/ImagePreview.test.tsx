@@ -36,7 +36,9 @@ describe('ImagePreview', () => {
     // jsdom has no object URLs: lend URL the two functions for this test.
     const saved = { createObjectURL: URL.createObjectURL, revokeObjectURL: URL.revokeObjectURL };
     Object.assign(URL, { createObjectURL: create, revokeObjectURL: revoke });
-    onTestFinished(() => Object.assign(URL, saved));
+    onTestFinished(() => {
+      Object.assign(URL, saved);
+    });
     const { rerender } = render(<ImagePreview filePath="/v/big.png" name="Big" fileSize={LARGE_PICTURE_BYTES} />);
     await waitFor(() => expect(screen.getByAltText('Big')).toHaveAttribute('src', 'blob:kelvane://localhost/1'));
     expect(readFile).toHaveBeenCalledWith('/v/big.png');
