@@ -93,7 +93,8 @@ std::string page_extension_folder() {
   std::string built_folder = std::string(kBuilt).substr(0, std::string(kBuilt).rfind('/'));
   char* self = g_file_read_link("/proc/self/exe", nullptr);
   if (!self) return built_folder;
-  std::string folder = std::string(self).substr(0, std::string(self).rfind('/')) + "/web-extensions";
+  std::string exe(self);
+  std::string folder = exe.substr(0, exe.rfind('/')) + "/web-extensions";
   g_free(self);
   std::string module = folder + "/libkelvane-page.so";
   return g_file_test(module.c_str(), G_FILE_TEST_IS_REGULAR) ? folder : built_folder;

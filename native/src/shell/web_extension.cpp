@@ -48,9 +48,11 @@ JSCValue* fail(JSCContext* context, const std::string& text) {
 // bytes our code has touched, and a pinned buffer can no longer be
 // transferred to a worker; so the bridge reads into a scratch array and
 // copies into a buffer of its own (bridge.js), which stays transferable.
-JSCValue* read_part(JSCValue* path_value, JSCValue* offset_value, JSCValue* scratch, gpointer data) {
+JSCValue* read_part(JSCValue* path_value, JSCValue* offset_value, JSCValue* scratch,
+                    gpointer data) {
   JSCContext* context = jsc_context_get_current();
-  WebKitWebPage* page = webkit_web_extension_get_page(extension, static_cast<PageRef*>(data)->page_id);
+  WebKitWebPage* page =
+      webkit_web_extension_get_page(extension, static_cast<PageRef*>(data)->page_id);
   const char* page_uri = page ? webkit_web_page_get_uri(page) : nullptr;
   if (!page_uri || !is_own_page_address(page_uri))
     return fail(context, "readFile is not available on this page");

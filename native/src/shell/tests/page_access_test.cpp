@@ -68,12 +68,14 @@ TEST_F(LocalFileTest, RefusesWhatAssetRefusesWithItsTexts) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"**", at("missing.stl"), 404, "Error opening file " + at("missing.stl") + ": No such file or directory"},
+      {"**", at("missing.stl"), 404,
+       "Error opening file " + at("missing.stl") + ": No such file or directory"},
       {"**", dir_.string(), 403, "Error opening file " + dir_.string() + ": Is a directory"},
       {"**", at("fifo"), 403, "Error opening file " + at("fifo") + ": Not a regular file"},
       {"**", "/dev/null", 403, "Error opening file /dev/null: Not a regular file"},
       {"**", sock_path, 403, "Error opening file " + sock_path + ": No such device or address"},
-      {"**", at("digits.txt/x"), 403, "Error opening file " + at("digits.txt/x") + ": Not a directory"},
+      {"**", at("digits.txt/x"), 403,
+       "Error opening file " + at("digits.txt/x") + ": Not a directory"},
       {"**", "relative/file.stl", 403, "path not allowed: relative/file.stl"},
       {"**", "", 403, "path not allowed: "},
       {"", at("digits.txt"), 403, "path not allowed: " + at("digits.txt")},
@@ -95,9 +97,8 @@ TEST_F(LocalFileTest, ReadsFromAnOffsetAsMuchAsFits) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"digits.txt", 0, 10, "0123456789"}, {"digits.txt", 0, 4, "0123"},
-      {"digits.txt", 8, 4, "89"},          {"digits.txt", 10, 4, ""},
-      {"digits.txt", 12, 4, ""},           {"empty.bin", 0, 4, ""},
+      {"digits.txt", 0, 10, "0123456789"}, {"digits.txt", 0, 4, "0123"}, {"digits.txt", 8, 4, "89"},
+      {"digits.txt", 10, 4, ""},           {"digits.txt", 12, 4, ""},    {"empty.bin", 0, 4, ""},
   };
   for (const Case& c : cases) {
     auto file = open_local_file("**", at(c.name));
