@@ -24,8 +24,10 @@
 //     message is asset://'s text ("Error opening file <path>: No such file or
 //     directory", "... Is a directory", "... Not a regular file", "path not
 //     allowed: <path>") or "File too large to read whole: ..." above 2 GiB.
-//     It reads synchronously before it answers: the page waits for the read
-//     (about 0.2 s for 100 MB). The buffer can be transferred to a worker.
+//     It reads synchronously before it answers: the page waits for the read,
+//     about as long as the engine takes to fill a new buffer of that size
+//     (0.4 to 0.6 s for 100 MB measured on a busy machine). The buffer can be
+//     transferred to a worker.
 //     Absent where the extension is not loaded.
 //
 // Plugin operations the page uses, with their arguments and answers:
