@@ -4,7 +4,10 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 // it, expect, beforeAll and afterAll are vitest's globals (see vitest.bench.config.ts).
-import { invokeBinary, startApp, type App } from '../../web/e2e/harness';
+import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { seedBigStls, timeSelection, type SelectionTimes } from '../../web/e2e/bigModels';
+import { appBinary, invokeBinary, startApp, testdataDir, type App } from '../../web/e2e/harness';
 
 const results: Record<string, unknown> = {};
 let app: App;
@@ -188,5 +191,88 @@ it('asset:// throughput for a 100 MB file', async () => {
     median_mb_per_s: Math.round(100 / (median(runs) / 1000)),
     reference_dd_mb_per_s: Math.round(100 / (ddMs / 1000)),
     target_mb_per_s: 60,
+  };
+});
+
+it('direct read throughput for the same 100 MB file, beside asset:// and dd', async () => {
+  const file = join(app.home, 'big.bin');
+  const size = 100 * 1024 * 1024;
+  // The engine's allocation alone, as the direct read makes it, shows what
+  // bounds the read: the bytes themselves come from the page cache.
+  const runs = await app.run<{ read: number[]; arrayBuffer: number[]; uint8Array: number[]; filled: number[] }>(
+    `async (path, size) => {
+      const out = { read: [], arrayBuffer: [], uint8Array: [], filled: [] };
+      for (let i = 0; i < 5; i++) {
+        let a = performance.now();
+        const buf = await window.__KELVANE__.readFile(path);
+        if (buf.byteLength !== size) throw new Error('short read ' + buf.byteLength);
+        out.read.push(performance.now() - a);
+        a = performance.now();
+        new Uint8Array(new ArrayBuffer(size))[size - 1] = 1;
+        out.arrayBuffer.push(performance.now() - a);
+        a = performance.now();
+        new Uint8Array(size)[size - 1] = 1;
+        out.uint8Array.push(performance.now() - a);
+        // The engine hands out untouched pages; writing them all is the cost.
+        a = performance.now();
+        new Uint8Array(size).fill(1);
+        out.filled.push(performance.now() - a);
+      }
+      return out;
+    }`,
+    file,
+    size,
+  );
+  const a = process.hrtime.bigint();
+  execFileSync('dd', [`if=${file}`, 'of=/dev/null', 'bs=1M', 'status=none']);
+  const ddMs = Number(process.hrtime.bigint() - a) / 1e6;
+  const asset = results.asset_throughput as { best_mb_per_s: number } | undefined;
+  const best = Math.min(...runs.read);
+  results.direct_read_throughput = {
+    runs_ms: runs.read.map((x) => Math.round(x)),
+    best_mb_per_s: Math.round(100 / (best / 1000)),
+    median_mb_per_s: Math.round(100 / (median(runs.read) / 1000)),
+    asset_best_mb_per_s: asset?.best_mb_per_s ?? null,
+    ratio_to_asset: asset ? Number((100 / (best / 1000) / asset.best_mb_per_s).toFixed(1)) : null,
+    reference_dd_mb_per_s: Math.round(100 / (ddMs / 1000)),
+    engine_allocation_median_ms: {
+      array_buffer: Math.round(median(runs.arrayBuffer)),
+      uint8_array: Math.round(median(runs.uint8Array)),
+      uint8_array_filled: Math.round(median(runs.filled)),
+    },
+    target_mb_per_s: 500,
+  };
+});
+
+// Selecting a 50 MB and a 200 MB STL in the library, with this build and,
+// when KELVANE_BASELINE_BIN names one, another build in the same run.
+it('selecting large STL models', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-bench-stl-'));
+  const thumb = join(home, 'thumb.png');
+  copyFileSync(join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png'), thumb);
+  const ids = seedBigStls(home, thumb, [12, 1_000_000, 4_000_000]);
+  const builds: Array<[string, string]> = [['this_build', appBinary]];
+  if (process.env.KELVANE_BASELINE_BIN) builds.unshift(['baseline', process.env.KELVANE_BASELINE_BIN]);
+  const out: Record<string, Record<string, SelectionTimes>> = {};
+  try {
+    for (const [name, binary] of builds) {
+      const run = await startApp({ home, binary });
+      try {
+        out[name] = {};
+        // The first model of a session also pays for the lighting panorama
+        // and the shaders: a small one goes first and shows that share.
+        for (const [label, id] of [['stl_small', ids[0]!], ['stl_50mb', ids[1]!], ['stl_200mb', ids[2]!]] as const) {
+          out[name][label] = await timeSelection(run, id, 300_000);
+        }
+      } finally {
+        await run.close();
+      }
+    }
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+  results.stl_selection = {
+    ...out,
+    targets: { stl_50mb: { first_frame_ms: 1500, longest_frame_gap_ms: 200 }, stl_200mb: { first_frame_ms: 5000 } },
   };
 });

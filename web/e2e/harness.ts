@@ -38,6 +38,7 @@ export interface StartOptions {
   home?: string; // reuse a home (kept at close); default: a fresh temporary one
   seed?: SeedLine[];
   args?: string[]; // extra arguments for the application
+  binary?: string; // another build's kelvane (default: appBinary)
 }
 
 export interface App {
@@ -150,7 +151,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     const caps = new Capabilities();
     caps.set('browserName', 'Kelvane');
     caps.set('webkitgtk:browserOptions', {
-      binary: appBinary,
+      binary: options.binary ?? appBinary,
       args: ['--automation', ...(options.args ?? [])],
     });
     driver = await new Builder().usingServer(url).withCapabilities(caps).build();

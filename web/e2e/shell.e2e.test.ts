@@ -1,5 +1,6 @@
 // The shell in the real window: embedded assets, the command bridge, the
 // permission grant, local files through asset:// and who may call.
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -181,6 +182,69 @@ describe('the window main', () => {
     );
     expect(keyless).toBe(403);
     expect(app.stderr()).toContain('wrong invoke key');
+  });
+
+  it('reads whole files directly on its own page, with the texts of asset://', async () => {
+    const file = join(app.home, 'bytes ü.bin');
+    writeFileSync(file, Buffer.from([0, 1, 2, 250, 255]));
+    const fifo = join(app.home, 'fifo');
+    execFileSync('mkfifo', [fifo]);
+    // Sparse: 3 GiB on paper, nothing on disk.
+    const huge = join(app.home, 'huge.bin');
+    execFileSync('truncate', ['-s', '3G', huge]);
+    const got = await app.run<{ handedOver: string; bytes: number[]; failures: Array<[string, string, number]>; huge: string }>(
+      `async (file, missing, folder, fifo, huge) => {
+        const bytes = [...new Uint8Array(await window.__KELVANE__.readFile(file))];
+        const failures = [];
+        for (const path of [missing, folder, fifo]) {
+          const direct = await window.__KELVANE__.readFile(path).then(() => 'read', (e) => e.message);
+          const asset = await fetch('asset://localhost/' + encodeURIComponent(path));
+          failures.push([direct, await asset.text(), asset.status]);
+        }
+        const tooLarge = await window.__KELVANE__.readFile(huge).then(() => 'read', (e) => e.message);
+        return { handedOver: typeof window.__KELVANE_DIRECT_READ__, bytes, failures, huge: tooLarge };
+      }`,
+      file,
+      join(app.home, 'missing.stl'),
+      app.home,
+      fifo,
+      huge,
+    );
+    expect(got.handedOver).toBe('undefined');
+    expect(got.bytes).toEqual([0, 1, 2, 250, 255]);
+    expect(got.failures).toEqual([
+      [`Error opening file ${join(app.home, 'missing.stl')}: No such file or directory`, expect.any(String), 404],
+      [`Error opening file ${app.home}: Is a directory`, expect.any(String), 403],
+      [`Error opening file ${fifo}: Not a regular file`, expect.any(String), 403],
+    ]);
+    for (const [direct, asset] of got.failures) expect(direct).toBe(asset);
+    expect(got.huge).toBe(`File too large to read whole: ${huge} (3221225472 bytes; at most 2147483648)`);
+  });
+
+  it('has no direct read in a framed page of another origin', async () => {
+    const framed = await app.run<string>(
+      `() => new Promise((ok) => {
+        const f = document.createElement('iframe');
+        f.sandbox = 'allow-scripts';
+        f.srcdoc = '<script>parent.postMessage([typeof window.__KELVANE__, typeof window.__KELVANE_DIRECT_READ__].join(), "*");<' + '/script>';
+        window.addEventListener('message', (e) => { f.remove(); ok(String(e.data)); }, { once: true });
+        document.body.appendChild(f);
+      })`,
+    );
+    expect(framed).toBe('undefined,undefined');
+  });
+
+  it('has no direct read after a navigation to another origin, and has it again back home', async () => {
+    const state = `return [location.href, typeof window.__KELVANE__, typeof window.__KELVANE_DIRECT_READ__, typeof window.__KELVANE__?.readFile].join()`;
+    await app.driver.get('about:blank');
+    await app.driver.wait(async () => (await app.driver.executeScript<string>('return location.href')) === 'about:blank', 10_000);
+    expect(await app.driver.executeScript<string>(state)).toBe('about:blank,undefined,undefined,undefined');
+    await app.driver.get('kelvane://localhost/models');
+    await app.driver.wait(
+      async () => (await app.driver.executeScript<string>('return document.readyState')) === 'complete',
+      10_000,
+    );
+    expect(await app.driver.executeScript<string>(state)).toBe('kelvane://localhost/models,object,undefined,function');
   });
 
   it('keeps the main frame on its own origin', async () => {

@@ -18,6 +18,18 @@
 //   unlisten(event: string, id: number) => Promise<void>
 //     Removes that listener (an unknown id is a no-op).
 //
+//   readFile(path: string) => Promise<ArrayBuffer>     (only when present)
+//     The whole file at the absolute `path`, read in the web process by the
+//     shell's extension, within the asset scope. Rejects with an Error whose
+//     message is asset://'s text ("Error opening file <path>: No such file or
+//     directory", "... Is a directory", "... Not a regular file", "path not
+//     allowed: <path>") or "File too large to read whole: ..." above 2 GiB.
+//     It reads synchronously before it answers: the page waits for the read,
+//     about as long as the engine takes to fill a new buffer of that size
+//     (0.4 to 0.6 s for 100 MB measured on a busy machine). The buffer can be
+//     transferred to a worker.
+//     Absent where the extension is not loaded.
+//
 // Plugin operations the page uses, with their arguments and answers:
 //
 //   "plugin:dialog|open"   { options: { multiple?: boolean, directory?: boolean,
@@ -52,6 +64,10 @@
 (() => {
   'use strict';
   const key = __KELVANE_INVOKE_KEY__;
+  // The web-process extension leaves its direct read on the window, before
+  // any script runs; it moves into this closure.
+  const readPart = window.__KELVANE_DIRECT_READ__;
+  delete window.__KELVANE_DIRECT_READ__;
   const handlers = new Map();
   let nextHandler = 1;
 
@@ -111,8 +127,33 @@
     }
   }
 
+  // readPart(path, offset, scratch) => [file size, bytes read] fills the
+  // scratch array from `offset`. The engine pins an array that the extension
+  // has written to, and a pinned buffer cannot be transferred to a worker, so
+  // the file goes through one reused scratch array into a buffer of the
+  // page's own.
+  let scratch = null;
+  function readWhole(path) {
+    scratch ??= new Uint8Array(4 * 1024 * 1024);
+    const part = (n) => (n === scratch.length ? scratch : scratch.subarray(0, n));
+    const [size, first] = readPart(path, 0, scratch);
+    const out = new Uint8Array(size);
+    out.set(part(first));
+    for (let at = first; at < size; ) {
+      const [now, n] = readPart(path, at, scratch);
+      if (now !== size || n === 0) {
+        throw new Error('Error reading file ' + path + ': the file changed while it was read');
+      }
+      out.set(part(n), at);
+      at += n;
+    }
+    return out.buffer;
+  }
+
+  const api = { invoke, listen, unlisten, __dispatch: dispatch };
+  if (typeof readPart === 'function') api.readFile = async (path) => readWhole(path);
   Object.defineProperty(window, '__KELVANE__', {
-    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch }),
+    value: Object.freeze(api),
     writable: false,
     configurable: false,
     enumerable: false,

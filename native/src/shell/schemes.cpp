@@ -1,10 +1,16 @@
 // The three URL schemes of the web view: kelvane:// (the embedded front end),
 // ipc:// (command requests of the page) and asset:// (local files).
+#include <gio/gunixinputstream.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "shell/acl.h"
 #include "shell/asset_server.h"
 #include "shell/gzip.h"
+#include "shell/page_access.h"
 #include "shell/request_rules.h"
 #include "shell/shell_internal.h"
 
@@ -17,8 +23,8 @@ constexpr gsize kFileBuffer = 1u << 20;              // read size for streamed f
 // WebKit pulls a scheme's stream in small asynchronous reads; a plain file
 // stream would cost a worker-thread hop for each. A large buffer answers most
 // of them from memory.
-GInputStream* buffered(GFileInputStream* in) {
-  return g_buffered_input_stream_new_sized(G_INPUT_STREAM(in), kFileBuffer);
+GInputStream* buffered(GInputStream* in) {
+  return g_buffered_input_stream_new_sized(in, kFileBuffer);
 }
 
 std::string content_range(std::uint64_t first, std::uint64_t last, std::uint64_t size) {
@@ -262,24 +268,12 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
   }
   std::string raw = request_path(request);
   std::string path = percent_decode_raw(std::string_view(raw).substr(raw.starts_with('/') ? 1 : 0));
-  if (path.empty() || path.front() != '/' || shell.context.asset_scope != "**") {
-    finish_asset_error(request, 403, "path not allowed: " + path);
+  auto file = open_local_file(shell.context.asset_scope, path);
+  if (!file) {
+    finish_asset_error(request, file.error().status, std::move(file.error().text));
     return;
   }
-  GFile* file = g_file_new_for_path(path.c_str());
-  GError* error = nullptr;
-  GFileInputStream* in = g_file_read(file, nullptr, &error);
-  g_object_unref(file);
-  if (!in) {
-    int status = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) ? 404 : 403;
-    finish_asset_error(request, status, error->message);
-    g_error_free(error);
-    return;
-  }
-  GFileInfo* info = g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr,
-                                                   nullptr);
-  std::uint64_t size = info ? static_cast<std::uint64_t>(g_file_info_get_size(info)) : 0;
-  if (info) g_object_unref(info);
+  std::uint64_t size = file->size();
   std::string type = guess_content_type(path);
   SoupMessageHeaders* h = response_headers();
   soup_message_headers_replace(h, "Accept-Ranges", "bytes");
@@ -291,21 +285,19 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
   if (kind == RangeResult::kUnsatisfiable) {
     soup_message_headers_replace(h, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
     finish_bytes(request, 416, "", "text/plain", h);
-    g_object_unref(in);
     return;
   }
+  if (kind == RangeResult::kPartial &&
+      ::lseek(file->fd(), static_cast<off_t>(range.first), SEEK_SET) < 0) {
+    soup_message_headers_unref(h);
+    finish_asset_error(request, 500, std::strerror(errno));
+    return;
+  }
+  GInputStream* in = g_unix_input_stream_new(file->release(), TRUE);
   if (kind == RangeResult::kWhole) {
     GInputStream* stream = buffered(in);
     finish_stream(request, 200, stream, static_cast<std::int64_t>(size), type, h);
     g_object_unref(stream);
-    g_object_unref(in);
-    return;
-  }
-  if (!g_seekable_seek(G_SEEKABLE(in), static_cast<goffset>(range.first), G_SEEK_SET, nullptr,
-                       &error)) {
-    soup_message_headers_unref(h);
-    finish_asset_error(request, 500, error->message);
-    g_error_free(error);
     g_object_unref(in);
     return;
   }
@@ -326,7 +318,8 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
   std::uint64_t want = std::min<std::uint64_t>(range.last - range.first + 1, kMaxClosedRange);
   std::string body(want, '\0');
   gsize got = 0;
-  if (!g_input_stream_read_all(G_INPUT_STREAM(in), body.data(), want, &got, nullptr, &error)) {
+  GError* error = nullptr;
+  if (!g_input_stream_read_all(in, body.data(), want, &got, nullptr, &error)) {
     soup_message_headers_unref(h);
     finish_asset_error(request, 500, error->message);
     g_error_free(error);

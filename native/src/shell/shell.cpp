@@ -87,9 +87,33 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   gtk_main_quit();  // the last (only) window closed
 }
 
+// The folder of the web-process extension: beside the running executable,
+// or else where the build put it (test programs run from folders of their own).
+std::string page_extension_folder() {
+  constexpr const char* kBuilt = KELVANE_PAGE_EXTENSION_BUILT;
+  std::string built_folder = std::string(kBuilt).substr(0, std::string(kBuilt).rfind('/'));
+  char* self = g_file_read_link("/proc/self/exe", nullptr);
+  if (!self) return built_folder;
+  std::string exe(self);
+  std::string folder = exe.substr(0, exe.rfind('/')) + "/web-extensions";
+  g_free(self);
+  std::string module = folder + "/libkelvane-page.so";
+  return g_file_test(module.c_str(), G_FILE_TEST_IS_REGULAR) ? folder : built_folder;
+}
+
+// The web process loads our extension (the page's direct file read) and is
+// told the asset scope it must apply.
+void set_up_page_extension(Shell& shell) {
+  webkit_web_context_set_web_extensions_directory(shell.web_context,
+                                                  page_extension_folder().c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      shell.web_context, g_variant_new_string(shell.context.asset_scope.c_str()));
+}
+
 void build_window(Shell& shell, bool native_dialogs) {
   const WindowConfig& w = shell.context.window;
   shell.web_context = webkit_web_context_new();
+  set_up_page_extension(shell);
   if (shell.automation) {
     webkit_web_context_set_automation_allowed(shell.web_context, TRUE);
     g_signal_connect(shell.web_context, "automation-started", G_CALLBACK(on_automation_started),

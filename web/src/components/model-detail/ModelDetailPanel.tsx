@@ -44,7 +44,7 @@ function Preview({ model, onThumbnailUpdate }: Pick<ModelDetailPanelProps, 'mode
     case 'dxf':
       return <DxfPreview filePath={model.file_path} />;
     case 'image':
-      return <ImagePreview filePath={model.file_path} name={model.name} />;
+      return <ImagePreview filePath={model.file_path} name={model.name} fileSize={fileSizeOf(model)} />;
     case 'laser':
       return <LaserFileInfo model={model} />;
     default:

@@ -11,8 +11,9 @@ import {
   PRINT_TIME_ASSUMPTIONS,
   type PrintSettings,
 } from '@/lib/geometry/estimate';
-import { modelStlVolume, objVolume } from '@/lib/geometry/volume';
-import { readFileBytes, readFileText } from './readFile';
+import { objVolume, STL_NO_TRIANGLES } from '@/lib/geometry/volume';
+import { readFileText } from './readFile';
+import { loadStlMesh } from './scene/stlMesh';
 
 export const GEOMETRY_FAILED = 'Could not parse model geometry';
 
@@ -20,9 +21,16 @@ export interface PrintEstimateProps {
   model: Pick<Model, 'extension' | 'file_path'>;
 }
 
-/** Reads and measures the file: STL as bytes, OBJ as text. An STL without triangles fails. */
+/**
+ * Reads and measures the file: STL as bytes (measured in the same read and
+ * parse as the 3D preview's, off the page thread), OBJ as text.
+ */
 export async function measureFile(filePath: string, extension: string): Promise<number> {
-  if (extension === 'stl') return modelStlVolume(await readFileBytes(filePath));
+  if (extension === 'stl') {
+    const mesh = await loadStlMesh(filePath);
+    if (mesh.triangles === 0) throw new Error(STL_NO_TRIANGLES);
+    return mesh.volume;
+  }
   return objVolume(await readFileText(filePath));
 }
 

@@ -1,9 +1,13 @@
-// Reads a vault file through its asset URL, as text or as bytes. Reads of the
-// same file's bytes that overlap share one request (the print estimate and the
-// 3D preview of an STL start theirs together); nothing is kept once a read
-// has settled.
+// Reads whole vault files for the previews and the estimate: through the
+// shell's direct read where the page has it (the window), else through the
+// file's asset URL. Reads of the same file that overlap share one read (the
+// print estimate and the 3D preview of a file start theirs together); nothing
+// is kept once a read has settled.
 
 import { assetUrl } from '@/lib/format/assetUrl';
+import { directFileRead } from '@/lib/native/bridge';
+
+const ASSET_PREFIX = 'asset://localhost/';
 
 async function fetchUrl(url: string): Promise<Response> {
   const response = await fetch(url);
@@ -14,25 +18,45 @@ async function fetchUrl(url: string): Promise<Response> {
   return response;
 }
 
+/** The path an asset URL names, or null for any other address. */
+export function assetPath(url: string): string | null {
+  return url.startsWith(ASSET_PREFIX) ? decodeURIComponent(url.slice(ASSET_PREFIX.length)) : null;
+}
+
+/**
+ * One read of the whole file, not shared: the caller owns the buffer and may
+ * hand it to a worker.
+ */
+export function readWholeFile(path: string): Promise<ArrayBuffer> {
+  const direct = directFileRead();
+  if (direct) return direct(path);
+  return fetchUrl(assetUrl(path)).then((r) => r.arrayBuffer());
+}
+
 const pendingBytes = new Map<string, Promise<ArrayBuffer>>();
 
-/** The bytes at `url`, sharing a read that is already under way. */
-export function readUrlBytes(url: string): Promise<ArrayBuffer> {
-  const pending = pendingBytes.get(url);
+/** The file's bytes, sharing a read that is already under way. Never change them. */
+export function readFileBytes(path: string): Promise<ArrayBuffer> {
+  const pending = pendingBytes.get(path);
   if (pending) return pending;
-  const read = fetchUrl(url)
-    .then((r) => r.arrayBuffer())
-    .finally(() => pendingBytes.delete(url));
-  pendingBytes.set(url, read);
+  const read = readWholeFile(path).finally(() => pendingBytes.delete(path));
+  pendingBytes.set(path, read);
   return read;
 }
 
-/** The file's text, decoded as UTF-8. */
+/** The file's text, decoded as UTF-8 (a leading byte-order mark dropped). */
 export async function readFileText(path: string): Promise<string> {
-  return (await fetchUrl(assetUrl(path))).text();
+  return new TextDecoder().decode(await readFileBytes(path));
 }
 
-/** The file's bytes. */
-export function readFileBytes(path: string): Promise<ArrayBuffer> {
-  return readUrlBytes(assetUrl(path));
+/** The bytes at `url`: a vault file's asset URL reads the file itself. */
+export function readUrlBytes(url: string): Promise<ArrayBuffer> {
+  const path = assetPath(url);
+  if (path !== null) return readFileBytes(path);
+  return fetchUrl(url).then((r) => r.arrayBuffer());
+}
+
+/** The text at `url`, decoded as UTF-8. */
+export async function readUrlText(url: string): Promise<string> {
+  return new TextDecoder().decode(await readUrlBytes(url));
 }

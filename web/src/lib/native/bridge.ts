@@ -5,7 +5,8 @@
 // `window.__KELVANE__`: `invoke(cmd, args)` resolves with the answer's JSON
 // value or rejects with the rejection value (the error text); `listen(event,
 // handler)` subscribes to a window event and resolves with a listener id that
-// `unlisten(event, id)` removes.
+// `unlisten(event, id)` removes. In the window, `readFile(path)` resolves with
+// a whole file's bytes, read in the web process; it is absent elsewhere.
 
 export type Unlisten = () => void;
 
@@ -20,6 +21,7 @@ export interface KelvaneBridge {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (event: BridgeEvent<unknown>) => void): Promise<number>;
   unlisten(event: string, id: number): Promise<void>;
+  readFile?(path: string): Promise<ArrayBuffer>;
 }
 
 declare global {
@@ -58,4 +60,15 @@ export async function listen<P>(event: string, handler: (payload: P) => void): P
       // The listener is gone with the page or was never known: nothing to undo.
     });
   };
+}
+
+/**
+ * The shell's direct whole-file read: resolves with the bytes of the file at
+ * an absolute path, or rejects with an Error carrying asset://'s text. Null
+ * where the bridge has none (outside the window, in unit tests).
+ */
+export function directFileRead(): ((path: string) => Promise<ArrayBuffer>) | null {
+  const b = window.__KELVANE__;
+  if (!b?.readFile) return null;
+  return (path) => b.readFile!(path);
 }

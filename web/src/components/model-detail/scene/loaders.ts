@@ -8,7 +8,7 @@
 // assets of the build and the meshopt decoder is part of the script.
 
 import { useLoader } from '@react-three/fiber';
-import type { BufferGeometry, Group, Object3D } from 'three';
+import { LoaderUtils, type BufferGeometry, type Group, type Object3D } from 'three';
 import { STLLoader } from 'three/examples/jsm/loaders/STLLoader.js';
 import { OBJLoader } from 'three/examples/jsm/loaders/OBJLoader.js';
 import { GLTFLoader, type GLTF } from 'three/examples/jsm/loaders/GLTFLoader.js';
@@ -17,38 +17,62 @@ import { DRACOLoader } from 'three/examples/jsm/loaders/DRACOLoader.js';
 import { MeshoptDecoder } from 'three/examples/jsm/libs/meshopt_decoder.module.js';
 import dracoWrapperUrl from 'three/examples/jsm/libs/draco/draco_wasm_wrapper.js?url';
 import dracoWasmUrl from 'three/examples/jsm/libs/draco/draco_decoder.wasm?url';
-import { readUrlBytes } from '../readFile';
+import { assetPath, readUrlBytes, readUrlText } from '../readFile';
+import { loadStlMesh, stlGeometry } from './stlMesh';
+import { parseStl } from './stlParse';
 
 /** What a loader gives: one geometry (STL) or an object tree (the rest). */
 export type LoadedModel =
   | { kind: 'geometry'; geometry: BufferGeometry }
   | { kind: 'object'; object: Object3D };
 
+type OnError = (err: unknown) => void;
+
+/** Reads `url` with `read`, then hands `parse`'s result to `onLoad` or its failure to `onError`. */
+function readThenParse<D, T>(
+  url: string,
+  read: (url: string) => Promise<D>,
+  parse: (data: D) => T | Promise<T>,
+  onLoad: (result: T) => void,
+  onError?: OnError,
+): void {
+  read(url)
+    .then(parse)
+    .then(onLoad, (error: unknown) => onError?.(error));
+}
+
 /**
- * The STL loader reading its bytes through the shared reader, so that the
- * print estimate's read of the same file is not repeated. The bytes handed to
- * the parser are never changed.
+ * The STL loader reading and parsing off the page thread (stlMesh.ts), so
+ * that the print estimate's read and parse of the same file are not repeated.
  */
 class SharedReadSTLLoader extends STLLoader {
-  override load(
-    url: string,
-    onLoad: (geometry: BufferGeometry) => void,
-    _onProgress?: (event: ProgressEvent) => void,
-    onError?: (err: unknown) => void,
-  ): void {
-    readUrlBytes(url).then(
-      (bytes) => {
-        let geometry: BufferGeometry;
-        try {
-          geometry = this.parse(bytes);
-        } catch (error) {
-          onError?.(error);
-          return;
-        }
-        onLoad(geometry);
-      },
-      (error: unknown) => onError?.(error),
-    );
+  override load(url: string, onLoad: (geometry: BufferGeometry) => void, _p?: unknown, onError?: OnError): void {
+    const path = assetPath(url);
+    const mesh = (u: string) => (path === null ? readUrlBytes(u).then((b) => parseStl(b)) : loadStlMesh(path));
+    readThenParse(url, mesh, stlGeometry, onLoad, onError);
+  }
+}
+
+// The other loaders read their main file through the page's shared reader
+// (the direct read in the window) instead of the engine's file loader.
+
+class SharedReadOBJLoader extends OBJLoader {
+  override load(url: string, onLoad: (group: Group) => void, _p?: unknown, onError?: OnError): void {
+    readThenParse(url, readUrlText, (text) => this.parse(text), onLoad, onError);
+  }
+}
+
+class SharedReadGLTFLoader extends GLTFLoader {
+  override load(url: string, onLoad: (gltf: GLTF) => void, _p?: unknown, onError?: OnError): void {
+    // Resources the file names are found beside it, as the engine's own load does.
+    const resourcePath = this.resourcePath !== '' ? this.resourcePath : LoaderUtils.extractUrlBase(url);
+    readThenParse(url, readUrlBytes, (data) => this.parseAsync(data, resourcePath), onLoad, onError);
+  }
+}
+
+class SharedRead3MFLoader extends ThreeMFLoader {
+  override load(url: string, onLoad: (group: Group) => void, _p?: unknown, onError?: OnError): void {
+    readThenParse(url, readUrlBytes, (data) => this.parse(data), onLoad, onError);
   }
 }
 
@@ -81,12 +105,12 @@ export function useLoadedModel(extension: string, url: string): LoadedModel {
     case 'stl':
       return { kind: 'geometry', geometry: useLoader(SharedReadSTLLoader, url) as BufferGeometry };
     case 'obj':
-      return { kind: 'object', object: useLoader(OBJLoader, url) as Group };
+      return { kind: 'object', object: useLoader(SharedReadOBJLoader, url) as Group };
     case 'glb':
     case 'gltf':
-      return { kind: 'object', object: (useLoader(GLTFLoader, url, gltfExtensions) as GLTF).scene };
+      return { kind: 'object', object: (useLoader(SharedReadGLTFLoader, url, gltfExtensions) as GLTF).scene };
     case '3mf':
-      return { kind: 'object', object: useLoader(ThreeMFLoader, url) as Group };
+      return { kind: 'object', object: useLoader(SharedRead3MFLoader, url) as Group };
     default:
       throw new Error(`Unsupported 3D format: ${extension}`);
   }
