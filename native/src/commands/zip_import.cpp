@@ -32,6 +32,7 @@
 #include "commands/open_db.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
+#include "db/row_readers.h"
 #include "db/statement.h"
 #include "imaging/thumbnail.h"
 #include "models/category.h"
@@ -157,41 +158,10 @@ Result<uint64_t> copy_entry(zip::EntryStream& stream, int fd, std::span<uint8_t>
 
 // The model INSERT and the link INSERT, prepared at the first recognised
 // file and reused for every later one.
-class RowWriter {
- public:
-  explicit RowWriter(db::Database& db) : db_(db) {}
-
-  Result<void> insert_model(const Model& m) {
-    if (!insert_) {
-      auto stmt = db_.prepare(kInsertModel);
-      if (!stmt) return std::unexpected(stmt.error());
-      insert_.emplace(std::move(*stmt));
-    }
-    insert_->reset();
-    if (auto b = insert_->bind(m.id, m.name, std::optional<std::string>(), m.category, m.extension,
-                               m.original_filename, m.file_path, m.thumbnail_path, m.metadata,
-                               m.maker_category, m.created_at, m.updated_at);
-        !b) {
-      return b;
-    }
-    return insert_->run();
-  }
-
-  Result<void> link(const std::string& project_id, const std::string& model_id) {
-    if (!link_) {
-      auto stmt = db_.prepare(kLinkModel);
-      if (!stmt) return std::unexpected(stmt.error());
-      link_.emplace(std::move(*stmt));
-    }
-    link_->reset();
-    if (auto b = link_->bind(new_id(), project_id, model_id); !b) return b;
-    return link_->run();
-  }
-
- private:
-  db::Database& db_;
-  std::optional<db::Statement> insert_;
-  std::optional<db::Statement> link_;
+struct RowWriter {
+  explicit RowWriter(db::Database& db) : insert(db, kInsertModel), link(db, kLinkModel) {}
+  db::RepeatedWrite insert;
+  db::RepeatedWrite link;
 };
 
 struct Extraction {
@@ -225,12 +195,17 @@ Result<Model> record_model(const Extraction& x, const std::string& path,
   m.updated_at = x.timestamp;
   m.project_id = x.project_id;
 
-  if (auto r = x.rows->insert_model(m); !r) {
+  if (auto r = x.rows->insert.run(m.id, m.name, std::optional<std::string>(), m.category,
+                                  m.extension, m.original_filename, m.file_path, m.thumbnail_path,
+                                  m.metadata, m.maker_category, m.created_at, m.updated_at);
+      !r) {
     if (remove_on_failure) ::unlinkat(dir, remove_on_failure->c_str(), 0);
     if (m.thumbnail_path) remove_file_quietly(*m.thumbnail_path);
     return std::unexpected(r.error());
   }
-  if (auto r = x.rows->link(x.project_id, m.id); !r) return std::unexpected(r.error());
+  if (auto r = x.rows->link.run(new_id(), x.project_id, m.id); !r) {
+    return std::unexpected(r.error());
+  }
   return m;
 }
 
@@ -263,9 +238,9 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   auto placed = staged->place(name);
   if (!placed) return std::unexpected(placed.error());
 
-  const std::string folder =
-      parts.size() > 1 ? join_path(x.files_dir, join_components(parts, parts.size() - 1))
-                       : x.files_dir;
+  const std::string folder = parts.size() > 1
+                                 ? join_path(x.files_dir, join_components(parts, parts.size() - 1))
+                                 : x.files_dir;
   const std::string path = join_path(folder, placed->name);
   const std::string* fresh = placed->shared ? nullptr : &placed->name;
   if (auto too_long = path_limit_error(path, entry.name)) {

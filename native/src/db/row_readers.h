@@ -135,4 +135,29 @@ std::expected<void, std::string> execute(Database& db, std::string_view sql,
   return stmt->run();
 }
 
+// One writing statement run for many rows, prepared at its first run and
+// reused after: the same answers and failures as execute() each time, without
+// preparing the text again. Lives no longer than its connection.
+class RepeatedWrite {
+ public:
+  RepeatedWrite(Database& db, std::string_view sql) : db_(db), sql_(sql) {}
+
+  template <typename... Values>
+  std::expected<void, std::string> run(const Values&... values) {
+    if (!stmt_) {
+      auto stmt = db_.prepare(sql_);
+      if (!stmt) return std::unexpected(stmt.error());
+      stmt_.emplace(std::move(*stmt));
+    }
+    stmt_->reset();
+    if (auto b = stmt_->bind(values...); !b) return b;
+    return stmt_->run();
+  }
+
+ private:
+  Database& db_;
+  std::string_view sql_;
+  std::optional<Statement> stmt_;
+};
+
 }  // namespace kelvane::db
