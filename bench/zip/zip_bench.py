@@ -237,11 +237,16 @@ def small_files_case(args, tools_for):
         out = os.path.join(root, "out")
         home = os.path.join(root, "home")
         rows = {}
+        tools = tools_for(out)
         for method, archive in archives.items():
-            rows[method] = {}
-            for tool, make in tools_for(out).items():
-                times = []
-                for run in range(args.runs + 1):
+            # Runs interleaved tool by tool, so that a change in the machine's
+            # load falls on every tool alike.
+            times = {tool: [] for tool in tools}
+            failed = set()
+            for run in range(args.runs + 1):
+                for tool, make in tools.items():
+                    if tool in failed:
+                        continue
                     shutil.rmtree(out, ignore_errors=True)
                     os.makedirs(out)
                     if tool == "kelvane":
@@ -260,14 +265,14 @@ def small_files_case(args, tools_for):
                         ok = rc == 0
                     if not ok:
                         print("  %s failed on small %s" % (tool, method), flush=True)
-                        break
-                    if run:
-                        times.append(secs)
-                if times:
-                    rows[method][tool] = statistics.median(times)
-                    print("  small %-8s %-8s %7.3f s  %6.2f ms/entry" %
-                          (method, tool, rows[method][tool], rows[method][tool] * 1e3 / len(names)),
-                          flush=True)
+                        failed.add(tool)
+                    elif run:
+                        times[tool].append(secs)
+            rows[method] = {t: statistics.median(v) for t, v in times.items() if v and t not in failed}
+            for tool, secs in rows[method].items():
+                print("  small %-8s %-8s %7.3f s  %6.3f ms/entry  (runs: %s)" %
+                      (method, tool, secs, secs * 1e3 / len(names),
+                       " ".join("%.3f" % t for t in times[tool])), flush=True)
         print()
         print("%-14s %9s %9s %9s %9s   %s" % ("small files", "kelvane", "bsdtar", "unzip", "7z",
                                               "kelvane / bsdtar"))

@@ -123,6 +123,10 @@ Result<Fd> open_sub_folder(const std::string& folder, const char* name, bool may
   return fd;
 }
 
+std::string size_metadata(uint64_t size) {
+  return "{\"file_size\":" + std::to_string(size) + "}";
+}
+
 std::string model_folder_path(std::string_view vault_path, std::string_view model_id) {
   return join_path(join_path(vault_path, "models"), model_id);
 }

@@ -6,6 +6,7 @@
 // by "/". Where a part is absent the functions give the empty text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ std::string stored_file_name(std::string_view model_id, std::string_view extensi
 // The compact `metadata` text {"file_size":N} with the size in bytes of the
 // file at `path` (symbolic links followed); N is 0 when the size can't be read.
 std::string file_size_metadata(const std::string& path);
+// The same text for a size already known (a file just written and checked).
+std::string size_metadata(uint64_t size);
 
 // <vault>/models/<model id>.
 std::string model_folder_path(std::string_view vault_path, std::string_view model_id);

@@ -53,6 +53,8 @@ constexpr std::string_view kInsertModel =
 constexpr std::string_view kLinkModel =
     "INSERT OR IGNORE INTO project_models (id, project_id, model_id) VALUES (?1, ?2, ?3)";
 
+constexpr std::string_view kFewerCheckpoints = "PRAGMA wal_autocheckpoint = 10000";
+
 constexpr size_t kCopyBufferSize = 256 * 1024;
 
 std::unexpected<std::string> os_failure(int err) { return std::unexpected(os_error_text(err)); }
@@ -157,9 +159,19 @@ Result<uint64_t> copy_entry(zip::EntryStream& stream, int fd, std::span<uint8_t>
 }
 
 // The model INSERT and the link INSERT, prepared at the first recognised
-// file and reused for every later one.
+// file and reused for every later one. The two rows of one entry are
+// committed together before the next entry starts; a link that fails still
+// commits its model row, as when each statement committed by itself.
 struct RowWriter {
-  explicit RowWriter(db::Database& db) : insert(db, kInsertModel), link(db, kLinkModel) {}
+  explicit RowWriter(db::Database& db)
+      : begin(db, "BEGIN IMMEDIATE"),
+        commit(db, "COMMIT"),
+        rollback(db, "ROLLBACK"),
+        insert(db, kInsertModel),
+        link(db, kLinkModel) {}
+  db::RepeatedWrite begin;
+  db::RepeatedWrite commit;
+  db::RepeatedWrite rollback;
   db::RepeatedWrite insert;
   db::RepeatedWrite link;
 };
@@ -175,15 +187,15 @@ struct Extraction {
   std::span<uint8_t> buffer;  // the one copy buffer of the whole archive
 };
 
-// Records the extracted file at `path` (named `original` in the archive)
-// as a model linked to the project. A model whose row can't be written
+// Records the extracted file at `path` (named `original` in the archive,
+// `size` bytes) as a model linked to the project. A model whose row can't be written
 // takes its new file (`remove_on_failure`, in `dir`) and thumbnail with it.
-Result<Model> record_model(const Extraction& x, const std::string& path,
+Result<Model> record_model(const Extraction& x, const std::string& path, uint64_t size,
                            const std::string& original, const std::string& extension, int dir,
                            const std::string* remove_on_failure) {
   Model m;
   m.id = new_id();
-  m.metadata = file_size_metadata(path);
+  m.metadata = size_metadata(size);
   m.thumbnail_path = generate_thumbnail_to(path, extension, x.images_dir, m.id);
   m.category = std::string(extension_to_category(extension));
   m.extension = extension;
@@ -195,17 +207,22 @@ Result<Model> record_model(const Extraction& x, const std::string& path,
   m.updated_at = x.timestamp;
   m.project_id = x.project_id;
 
+  auto undo = [&](const std::string& error) -> Result<Model> {
+    (void)x.rows->rollback.run();
+    if (remove_on_failure) ::unlinkat(dir, remove_on_failure->c_str(), 0);
+    if (m.thumbnail_path) remove_file_quietly(*m.thumbnail_path);
+    return std::unexpected(error);
+  };
+  if (auto r = x.rows->begin.run(); !r) return undo(r.error());
   if (auto r = x.rows->insert.run(m.id, m.name, std::optional<std::string>(), m.category,
                                   m.extension, m.original_filename, m.file_path, m.thumbnail_path,
                                   m.metadata, m.maker_category, m.created_at, m.updated_at);
       !r) {
-    if (remove_on_failure) ::unlinkat(dir, remove_on_failure->c_str(), 0);
-    if (m.thumbnail_path) remove_file_quietly(*m.thumbnail_path);
-    return std::unexpected(r.error());
+    return undo(r.error());
   }
-  if (auto r = x.rows->link.run(new_id(), x.project_id, m.id); !r) {
-    return std::unexpected(r.error());
-  }
+  auto linked = x.rows->link.run(new_id(), x.project_id, m.id);
+  if (auto r = x.rows->commit.run(); !r) return undo(r.error());
+  if (!linked) return std::unexpected(linked.error());
   return m;
 }
 
@@ -249,7 +266,7 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   }
   const std::string extension = extension_of(name);
   if (extension_to_category(extension) == kOther) return {};
-  auto model = record_model(x, path, name, extension, *parent, fresh);
+  auto model = record_model(x, path, *copied, name, extension, *parent, fresh);
   if (!model) return std::unexpected(model.error());
   models.push_back(std::move(*model));
   return {};
@@ -279,6 +296,11 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
   const std::string vault = state.vault_path();
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
+  // Every entry commits its rows; at the engine's default a checkpoint (two
+  // fsyncs) would follow every hundred or so entries. A longer log keeps it
+  // to one per thousand entries or more; only the timing of this
+  // connection's checkpoints changes.
+  (void)db->execute(kFewerCheckpoints);
   auto project_dir = resolve_project_dir(*db, vault, project_id);
   if (!project_dir) return std::unexpected(project_dir.error());
 
