@@ -24,6 +24,7 @@ cost for a user. --small-only skips the large-file cases.
 
 Usage: bench/zip/zip_bench.py [--driver PATH] [--work DIR] [--runs N] [--mb N]
                               [--small N] [--small-work DIR] [--small-only]
+                              [--compare LABEL=PATH ...]
 """
 import argparse
 import json
@@ -238,6 +239,11 @@ def small_files_case(args, tools_for):
         home = os.path.join(root, "home")
         rows = {}
         tools = tools_for(out)
+        drivers = {"kelvane": args.driver}
+        for extra in args.compare or []:
+            label, path = extra.split("=", 1)
+            drivers["kelvane:" + label] = path
+            tools["kelvane:" + label] = None
         for method, archive in archives.items():
             # Runs interleaved tool by tool, so that a change in the machine's
             # load falls on every tool alike.
@@ -249,15 +255,15 @@ def small_files_case(args, tools_for):
                         continue
                     shutil.rmtree(out, ignore_errors=True)
                     os.makedirs(out)
-                    if tool == "kelvane":
+                    if tool in drivers:
                         # A fresh vault each run: the same rows to write every time.
                         shutil.rmtree(home, ignore_errors=True)
                         os.makedirs(home)
-                        env = setup_vault(home, args.driver, out)
+                        env = setup_vault(home, drivers[tool], out)
                         subprocess.run(["sync"], check=True)
                         line = json.dumps({"cmd": "extract_zip_to_project",
                                            "args": {"projectId": PROJECT_ID, "zipPath": archive}})
-                        secs, _, rc, answer, _ = run_timed([args.driver], line + "\n", env)
+                        secs, _, rc, answer, _ = run_timed([drivers[tool]], line + "\n", env)
                         ok = rc == 0 and answer.startswith(b'{"ok"')
                     else:
                         subprocess.run(["sync"], check=True)
@@ -275,12 +281,13 @@ def small_files_case(args, tools_for):
                        " ".join("%.3f" % t for t in times[tool])), flush=True)
         print()
         print("%-14s %9s %9s %9s %9s   %s" % ("small files", "kelvane", "bsdtar", "unzip", "7z",
-                                              "kelvane / bsdtar"))
+                                              "each driver / bsdtar"))
         for method, row in rows.items():
             cells = ["%7.3f s" % row[t] if t in row else "%9s" % "n/a"
                      for t in ("kelvane", "bsdtar", "unzip", "7z")]
-            ratio = "%.2fx" % (row["kelvane"] / row["bsdtar"]) if "kelvane" in row and "bsdtar" in row else "-"
-            print("%-14s %s   %s" % (method, " ".join(cells), ratio))
+            ratios = ["%s %.2fx" % (d, row[d] / row["bsdtar"]) for d in drivers
+                      if d in row and "bsdtar" in row]
+            print("%-14s %s   %s" % (method, " ".join(cells), ", ".join(ratios)))
         print()
     finally:
         shutil.rmtree(root, ignore_errors=True)
@@ -302,6 +309,8 @@ def main():
     ap.add_argument("--small", type=int, default=1000, help="entries of the small-file case (0: none)")
     ap.add_argument("--small-work", default="/var/tmp")
     ap.add_argument("--small-only", action="store_true")
+    ap.add_argument("--compare", action="append", metavar="LABEL=PATH",
+                    help="another driver build timed beside --driver in the small-file case")
     args = ap.parse_args()
     if not os.access(args.driver, os.X_OK):
         sys.exit("driver not found: %s (build it first)" % args.driver)
