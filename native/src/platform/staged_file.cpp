@@ -129,22 +129,21 @@ std::string numbered_name(std::string_view name, unsigned n) {
 }
 
 std::expected<StagedFile, std::string> StagedFile::create(int staging, int target) {
-  struct stat s {
-  }, t{};
+  struct stat s {};
+  struct stat t {};
   if (::fstat(target, &t) != 0) return os_failure(errno);
   const bool same_fs = staging >= 0 && ::fstat(staging, &s) == 0 && s.st_dev == t.st_dev;
   const int where = same_fs ? staging : target;
   Fd fd(::openat(where, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
   if (fd.ok()) return StagedFile(std::move(fd), target, where, {});
   const int err = errno;
+  if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL) return os_failure(err);
   // File systems without nameless files: a unique name in the staging
-  // folder, which start-up empties after a crash.
-  if (!same_fs || (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)) return os_failure(err);
+  // folder (which start-up empties after a crash), or beside the target.
   std::string name = ".part-" + new_id();
-  Fd named(
-      ::openat(staging, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666));
+  Fd named(::openat(where, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!named.ok()) return os_failure(errno);
-  return StagedFile(std::move(named), target, staging, std::move(name));
+  return StagedFile(std::move(named), target, where, std::move(name));
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
@@ -164,7 +163,17 @@ void StagedFile::drop() {
 
 int StagedFile::link_as(const std::string& name) {
   if (!temp_name_.empty()) {
-    return ::linkat(staging_, temp_name_.c_str(), target_, name.c_str(), 0) == 0 ? 0 : errno;
+    if (::renameat2(staging_, temp_name_.c_str(), target_, name.c_str(), RENAME_NOREPLACE) == 0) {
+      temp_name_.clear();  // nothing left to remove
+      return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // File systems without the no-replace rename: a second name, then the
+    // first one goes.
+    if (::linkat(staging_, temp_name_.c_str(), target_, name.c_str(), 0) != 0) return errno;
+    ::unlinkat(staging_, temp_name_.c_str(), 0);
+    temp_name_.clear();
+    return 0;
   }
   char proc[48];
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_.get());

@@ -70,9 +70,10 @@ struct Placed {
 class StagedFile {
  public:
   // Makes an empty file (mode 0666 before the umask) for a file that will be
-  // placed into the open folder `target`: nameless or uniquely named inside
-  // the open staging folder `staging` when both lie on one file system, else
-  // nameless inside `target`. On failure returns the file system's text.
+  // placed into the open folder `target`: nameless inside the open staging
+  // folder `staging` when both lie on one file system, else nameless inside
+  // `target`; where the file system has no nameless files, uniquely named
+  // there. On failure returns the file system's text.
   static std::expected<StagedFile, std::string> create(int staging, int target);
 
   StagedFile(StagedFile&& other) noexcept;
