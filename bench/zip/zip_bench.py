@@ -15,7 +15,16 @@ Prints, per method and tool, the median wall time, the throughput in MB/s of
 uncompressed data, the CPU time, and the driver's ratio to the fastest other
 tool, plus the driver's peak resident memory (GNU time, package "time").
 
+With --small N (default 1000; 0 leaves it out) it also times the archives
+makers download: N real meshes of 5 to 200 KB from the shared test corpus
+(../shared/testdata/meshes) in a few sub-folders, deflate and stored, with
+the vault and every tool's output on the disk (--small-work, /var/tmp by
+default; not tmpfs), where creating files and committing rows cost what they
+cost for a user. --small-only skips the large-file cases.
+
 Usage: bench/zip/zip_bench.py [--driver PATH] [--work DIR] [--runs N] [--mb N]
+                              [--small N] [--small-work DIR] [--small-only]
+                              [--compare LABEL=PATH ...]
 """
 import argparse
 import json
@@ -187,6 +196,108 @@ def setup_vault(home, driver, out_dir):
     return env
 
 
+MESHES = os.path.join(os.path.dirname(REPO), "shared", "testdata", "meshes")
+
+
+def small_meshes(low=5_000, high=200_000):
+    """The corpus meshes of low..high bytes, as (name, path), sorted by path."""
+    found = []
+    for folder, _, files in os.walk(MESHES):
+        for name in files:
+            path = os.path.join(folder, name)
+            if name.lower().endswith((".stl", ".obj")) and low <= os.path.getsize(path) <= high:
+                found.append((name, path))
+    return sorted(found, key=lambda f: f[1])
+
+
+def small_files_case(args, tools_for):
+    """Times N small meshes in eight sub-folders, deflate and stored."""
+    meshes = small_meshes()
+    if not meshes:
+        print("small files: no meshes of 5-200 KB under %s" % MESHES)
+        return
+    root = tempfile.mkdtemp(prefix="kelvane-zip-small-", dir=args.small_work)
+    try:
+        payload = os.path.join(root, "payload")
+        names, total = [], 0
+        for i in range(args.small):
+            name, src = meshes[i % len(meshes)]
+            stem, ext = os.path.splitext(name)
+            rel = os.path.join("set%d" % (i % 8), "%s_%04d%s" % (stem, i, ext))
+            os.makedirs(os.path.dirname(os.path.join(payload, rel)), exist_ok=True)
+            shutil.copyfile(src, os.path.join(payload, rel))
+            names.append(rel)
+            total += os.path.getsize(src)
+        archives = {}
+        for method, flag in (("deflate", ""), ("stored", "-0")):
+            a = os.path.join(root, "small_%s.zip" % method)
+            subprocess.run("zip -q %s %s -r set*" % (flag, a), shell=True, check=True, cwd=payload)
+            archives[method] = a
+        print("small files: %d meshes (%d distinct), %.1f MB, in %s (%s)" %
+              (len(names), len(meshes), total / 1e6, root, file_system_of(root)), flush=True)
+        out = os.path.join(root, "out")
+        home = os.path.join(root, "home")
+        rows = {}
+        tools = tools_for(out)
+        drivers = {"kelvane": args.driver}
+        for extra in args.compare or []:
+            label, path = extra.split("=", 1)
+            drivers["kelvane:" + label] = path
+            tools["kelvane:" + label] = None
+        for method, archive in archives.items():
+            # Runs interleaved tool by tool, so that a change in the machine's
+            # load falls on every tool alike.
+            times = {tool: [] for tool in tools}
+            failed = set()
+            for run in range(args.runs + 1):
+                for tool, make in tools.items():
+                    if tool in failed:
+                        continue
+                    shutil.rmtree(out, ignore_errors=True)
+                    os.makedirs(out)
+                    if tool in drivers:
+                        # A fresh vault each run: the same rows to write every time.
+                        shutil.rmtree(home, ignore_errors=True)
+                        os.makedirs(home)
+                        env = setup_vault(home, drivers[tool], out)
+                        subprocess.run(["sync"], check=True)
+                        line = json.dumps({"cmd": "extract_zip_to_project",
+                                           "args": {"projectId": PROJECT_ID, "zipPath": archive}})
+                        secs, _, rc, answer, _ = run_timed([drivers[tool]], line + "\n", env)
+                        ok = rc == 0 and answer.startswith(b'{"ok"')
+                    else:
+                        subprocess.run(["sync"], check=True)
+                        secs, _, rc, _, _ = run_timed(make(archive))
+                        ok = rc == 0
+                    if not ok:
+                        print("  %s failed on small %s" % (tool, method), flush=True)
+                        failed.add(tool)
+                    elif run:
+                        times[tool].append(secs)
+            rows[method] = {t: statistics.median(v) for t, v in times.items() if v and t not in failed}
+            for tool, secs in rows[method].items():
+                print("  small %-8s %-8s %7.3f s  %6.3f ms/entry  (runs: %s)" %
+                      (method, tool, secs, secs * 1e3 / len(names),
+                       " ".join("%.3f" % t for t in times[tool])), flush=True)
+        print()
+        print("%-14s %9s %9s %9s %9s   %s" % ("small files", "kelvane", "bsdtar", "unzip", "7z",
+                                              "each driver / bsdtar"))
+        for method, row in rows.items():
+            cells = ["%7.3f s" % row[t] if t in row else "%9s" % "n/a"
+                     for t in ("kelvane", "bsdtar", "unzip", "7z")]
+            ratios = ["%s %.2fx" % (d, row[d] / row["bsdtar"]) for d in drivers
+                      if d in row and "bsdtar" in row]
+            print("%-14s %s   %s" % (method, " ".join(cells), ", ".join(ratios)))
+        print()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def file_system_of(path):
+    return subprocess.run(["stat", "-f", "-c", "%T", path], stdout=subprocess.PIPE,
+                          text=True).stdout.strip()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--driver", default=os.environ.get("KELVANE_INVOKE", os.path.join(REPO, "build", "kelvane-invoke")))
@@ -195,9 +306,27 @@ def main():
     ap.add_argument("--mb", type=int, default=200)
     ap.add_argument("--methods", default="stored,deflate,deflate64,bzip2,lzma,xz,zstd")
     ap.add_argument("--keep", help="folder to build the archives in and keep; reused when it holds them")
+    ap.add_argument("--small", type=int, default=1000, help="entries of the small-file case (0: none)")
+    ap.add_argument("--small-work", default="/var/tmp")
+    ap.add_argument("--small-only", action="store_true")
+    ap.add_argument("--compare", action="append", metavar="LABEL=PATH",
+                    help="another driver build timed beside --driver in the small-file case")
     args = ap.parse_args()
     if not os.access(args.driver, os.X_OK):
         sys.exit("driver not found: %s (build it first)" % args.driver)
+
+    def tools_for(out):
+        return {
+            "kelvane": None,
+            "bsdtar": lambda a: ["bsdtar", "-xf", a, "-C", out],
+            "unzip": lambda a: ["unzip", "-q", "-o", a, "-d", out],
+            "7z": lambda a: ["7z", "x", "-y", "-o" + out, a],
+        }
+
+    if args.small:
+        small_files_case(args, tools_for)
+    if args.small_only:
+        return
 
     root = args.keep or tempfile.mkdtemp(prefix="kelvane-zip-bench-", dir=args.work)
     index = os.path.join(root, "archives.json")
@@ -220,12 +349,7 @@ def main():
         os.makedirs(home)
         env = setup_vault(home, args.driver, out)
 
-        tools = {
-            "kelvane": None,
-            "bsdtar": lambda a: ["bsdtar", "-xf", a, "-C", out],
-            "unzip": lambda a: ["unzip", "-q", "-o", a, "-d", out],
-            "7z": lambda a: ["7z", "x", "-y", "-o" + out, a],
-        }
+        tools = tools_for(out)
         # The driver's own start-up (libraries, vault, schema) with a command
         # that does nothing, to tell it apart from the extraction.
         walls, cpus = [], []

@@ -124,6 +124,19 @@ TEST_F(DatabaseTest, ErrorTexts) {
   EXPECT_EQ(none.error(), "Query returned no rows");
 }
 
+TEST_F(DatabaseTest, ConnectionSettings) {
+  ASSERT_TRUE(initialize_database(path_));
+  auto db = Database::open(path_);
+  ASSERT_TRUE(db);
+  auto pragma = [&](const char* sql) {
+    return query_one(*db, sql, [](const Statement& s) { return s.integer(0); });
+  };
+  EXPECT_EQ(*pragma("PRAGMA foreign_keys"), 1);
+  EXPECT_EQ(*pragma("PRAGMA synchronous"), 1);  // NORMAL
+  auto mode = query_one(*db, "PRAGMA journal_mode", [](const Statement& s) { return s.text(0); });
+  EXPECT_EQ(*mode, "wal");
+}
+
 TEST_F(DatabaseTest, CascadesRemoveLinksButNotModels) {
   ASSERT_TRUE(initialize_database(path_));
   auto db = Database::open(path_);

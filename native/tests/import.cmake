@@ -3,7 +3,8 @@
 add_executable(import_unit_tests
   ${CMAKE_CURRENT_LIST_DIR}/vault_layout_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/base64_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/file_copy_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/file_copy_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/staged_file_test.cpp)
 target_link_libraries(import_unit_tests PRIVATE kelvane_core GTest::gtest_main)
 gtest_discover_tests(import_unit_tests DISCOVERY_TIMEOUT 60)
 

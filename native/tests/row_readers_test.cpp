@@ -69,6 +69,16 @@ TEST_F(RowReaders, ProjectAndListPolicies) {
   EXPECT_EQ((*tags)[0].id, "a");
   EXPECT_EQ((*tags)[1].id, "c");
 
+  // A step that fails (here the engine's integer overflow; damaged pages
+  // and I/O errors alike) fails the whole list instead of shortening it.
+  const char* failing = "SELECT 'a', 'x' UNION ALL SELECT 'b', abs(-9223372036854775807 - 1)";
+  EXPECT_EQ(query_list(db_, failing, row_to_tag).error(), "integer overflow");
+  const char* failing_model =
+      "SELECT 'x', 'x', NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't' UNION ALL "
+      "SELECT 'y', 'y', NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', "
+      "abs(-9223372036854775807 - 1)";
+  EXPECT_EQ(query_list_json(db_, failing_model, read_model_into).error(), "integer overflow");
+
   auto with_project = query_one(
       db_, "SELECT 'id', 'n', NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't', 'proj'",
       row_to_model_with_project);
@@ -94,7 +104,7 @@ TEST_F(RowReaders, StreamedModelListMatchesTheRecordList) {
 
   auto stmt = db_.prepare(sql);
   ASSERT_TRUE(stmt);
-  std::string streamed = read_list_json(*stmt, read_model_with_project_into);
+  std::string streamed = read_list_json(*stmt, read_model_with_project_into)->json;
   EXPECT_EQ(streamed, to_json(*records));
   EXPECT_EQ(streamed.find("\"id\":\"bad\""), std::string::npos);
 

@@ -5,3 +5,9 @@ target_link_libraries(zip_import_tests PRIVATE kelvane_test_harness ZLIB::ZLIB G
 # Test tables name only the fields a case needs.
 target_compile_options(zip_import_tests PRIVATE -Wno-missing-field-initializers)
 gtest_discover_tests(zip_import_tests DISCOVERY_TIMEOUT 60)
+
+# Imports under failure: crafted archives, taken names, a full disk, SIGKILL.
+add_executable(import_safety_tests import_safety_test.cpp)
+target_link_libraries(import_safety_tests PRIVATE kelvane_test_harness ZLIB::ZLIB GTest::gtest_main)
+target_compile_options(import_safety_tests PRIVATE -Wno-missing-field-initializers)
+gtest_discover_tests(import_safety_tests DISCOVERY_TIMEOUT 60)

@@ -177,10 +177,15 @@ TEST_F(ZipImport, FoldersAndRepeatedPaths) {
                                      {.name = "no/entry/for/these/a.svg", .data = "second"}})));
   EXPECT_TRUE(testing::is_dir(files() + "/empty"));
   EXPECT_TRUE(testing::is_dir(files() + "/deep/er"));
-  EXPECT_EQ(testing::read_file(files() + "/no/entry/for/these/a.svg"), "second");
+  // The second file with other bytes never replaces the first.
+  EXPECT_EQ(testing::read_file(files() + "/no/entry/for/these/a.svg"), "first");
+  EXPECT_EQ(testing::read_file(files() + "/no/entry/for/these/a (2).svg"), "second");
   ASSERT_EQ(got.size(), 2u);
   EXPECT_NE(got[0]["id"], got[1]["id"]);
-  EXPECT_EQ(got[0]["file_path"], got[1]["file_path"]);
+  EXPECT_EQ(got[0]["file_path"], files() + "/no/entry/for/these/a.svg");
+  EXPECT_EQ(got[1]["file_path"], files() + "/no/entry/for/these/a (2).svg");
+  EXPECT_EQ(got[1]["original_filename"], "a.svg");
+  EXPECT_EQ(got[1]["name"], "a");
   EXPECT_EQ(got[1]["metadata"], "{\"file_size\":6}");
 }
 
@@ -238,14 +243,14 @@ TEST_F(ZipImport, EncryptedThirdEntryStopsAfterTheFirstTwo) {
   EXPECT_EQ(models.begin()->second, files() + "/library/models/cube.OBJ");
 }
 
-TEST_F(ZipImport, ChecksumMismatchKeepsThePartialFile) {
+TEST_F(ZipImport, ChecksumMismatchLeavesNoPartialFile) {
   const std::string body(300000, 'b');
   const std::string got =
       testing::err(extract(write_zip({{.name = "a.stl", .data = "first"},
                                       {.name = "b.stl", .data = body, .method = 8, .crc = 7},
                                       {.name = "c.stl", .data = "never"}})));
   EXPECT_EQ(got, "Invalid checksum");
-  EXPECT_EQ(testing::read_file(files() + "/b.stl"), body);
+  EXPECT_FALSE(testing::exists(files() + "/b.stl"));
   EXPECT_FALSE(testing::exists(files() + "/c.stl"));
   const auto models = linked_models();
   ASSERT_EQ(models.size(), 1u);

@@ -1,12 +1,16 @@
 // Single-file import: the file is copied into a model folder or a project
 // folder, thumbnailed when it is a raster picture, and recorded as a model.
+// The copy is written aside and named only once it is complete; a copy
+// whose row can't be written is removed again.
 #include "commands/import_commands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 
 #include "commands/open_db.h"
+#include "commands/stored_files.h"
 #include "commands/vault_layout.h"
 #include "db/row_readers.h"
 #include "imaging/thumbnail.h"
@@ -15,6 +19,7 @@
 #include "platform/file_copy.h"
 #include "platform/ids.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 
 namespace kelvane {
 
@@ -42,23 +47,73 @@ Result<Source> check_source(const std::string& file_path) {
   return Source{new_id(), file_name_of(file_path), extension_of(file_path)};
 }
 
-// Copies the file into `files_dir` under its stored name and thumbnails the
-// copy into `images_dir`; fills in everything but the arguments' fields.
-Result<Model> store_copy(const std::string& file_path, const Source& source,
-                         const std::string& files_dir, const std::string& images_dir) {
-  std::string stored = join_path(files_dir, stored_file_name(source.id, source.extension));
-  if (auto copied = copy_file(file_path, stored); !copied) {
-    return std::unexpected("Copy failed: " + copied.error());
+// Where a single import's copy goes: the folder's path and its open
+// `files` and `images` (opened without following a link).
+struct Target {
+  std::string files;
+  std::string images;
+  Fd files_fd;
+};
+
+Result<Target> open_target(const std::string& folder) {
+  auto files_fd = open_sub_folder(folder, kFilesFolder);
+  if (!files_fd) return std::unexpected(files_fd.error());
+  auto images_fd = open_sub_folder(folder, kImagesFolder, /*may_be_missing=*/true);
+  if (!images_fd) return std::unexpected(images_fd.error());
+  return Target{join_path(folder, kFilesFolder), join_path(folder, kImagesFolder),
+                std::move(*files_fd)};
+}
+
+// A copy put in place, and whether it is a new file of this import (which
+// a failed row insert removes) or an identical one that was already there.
+struct StoredCopy {
+  std::string name;
+  bool fresh = false;
+};
+
+// Copies the file aside, checks its size and puts it into `files` under its
+// stored name (or a free one), then thumbnails it into `images`; fills in
+// everything but the arguments' fields.
+Result<Model> store_copy(const std::string& vault, const std::string& file_path,
+                         const Source& source, const Target& target, StoredCopy& stored) {
+  const std::string name = stored_file_name(source.id, source.extension);
+  if (auto too_long = path_limit_error(join_path(target.files, name), name)) {
+    return std::unexpected(*too_long);
   }
+  if (auto size = regular_file_size(file_path); size) {
+    if (auto fits = check_free_space(target.files_fd.get(), *size, "the file"); !fits) {
+      return std::unexpected(fits.error());
+    }
+  }
+  const Fd staging = open_staging_folder(vault);
+  auto staged = StagedFile::create(staging.get(), target.files_fd.get());
+  if (!staged) return std::unexpected("Copy failed: " + staged.error());
+  auto copied = copy_file_into(file_path, staged->fd());
+  if (!copied) return std::unexpected("Copy failed: " + copied.error());
+  if (copied->copied != copied->source_size) {
+    return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
+                           " bytes, the source " + std::to_string(copied->source_size));
+  }
+  auto placed = staged->place(name);
+  if (!placed) return std::unexpected("Copy failed: " + placed.error());
+  stored = {placed->name, !placed->shared};
+
+  const std::string path = join_path(target.files, placed->name);
   Model model;
   model.id = source.id;
   model.extension = source.extension;
   model.original_filename = source.original_filename;
-  model.file_path = utf8_lossy(stored);
-  model.metadata = file_size_metadata(stored);
-  model.thumbnail_path = generate_thumbnail_to(stored, source.extension, images_dir, source.id);
+  model.file_path = utf8_lossy(path);
+  model.metadata = file_size_metadata(path);
+  model.thumbnail_path = generate_thumbnail_to(path, source.extension, target.images, source.id);
   model.category = std::string(extension_to_category(source.extension));
   return model;
+}
+
+// Takes back what store_copy made for a model whose row couldn't be written.
+void remove_copy(const Target& target, const StoredCopy& stored, const Model& model) {
+  if (stored.fresh) ::unlinkat(target.files_fd.get(), stored.name.c_str(), 0);
+  if (model.thumbnail_path) remove_file_quietly(*model.thumbnail_path);
 }
 
 void fill_arguments(Model& model, const std::string& file_path, std::optional<std::string> name,
@@ -87,13 +142,19 @@ Result<Model> import_model(AppState& state, std::string file_path, std::optional
   const std::string vault = state.vault_path();
   auto folder = create_model_folder(vault, source->id);
   if (!folder) return std::unexpected(folder.error());
-  auto model = store_copy(file_path, *source, folder->files, folder->images);
+  auto target = open_target(folder->root);
+  if (!target) return std::unexpected(target.error());
+  StoredCopy stored;
+  auto model = store_copy(vault, file_path, *source, *target, stored);
   if (!model) return model;
   fill_arguments(*model, file_path, std::move(name), std::move(description),
                  std::move(maker_category));
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
-  if (auto r = insert_model(*db, *model); !r) return std::unexpected(r.error());
+  if (auto r = insert_model(*db, *model); !r) {
+    remove_copy(*target, stored, *model);
+    return std::unexpected(r.error());
+  }
   return model;
 }
 
@@ -108,13 +169,20 @@ Result<Model> import_file_to_project(AppState& state, std::string project_id,
   if (!db) return std::unexpected(db.error());
   auto folder = resolve_project_dir(*db, vault, project_id);
   if (!folder) return std::unexpected(folder.error());
-  const std::string files = join_path(*folder, kFilesFolder);
-  if (auto r = create_dir_all(files); !r) return std::unexpected(r.error());
-  auto model = store_copy(file_path, *source, files, join_path(*folder, kImagesFolder));
+  if (auto r = create_dir_all(join_path(*folder, kFilesFolder)); !r) {
+    return std::unexpected(r.error());
+  }
+  auto target = open_target(*folder);
+  if (!target) return std::unexpected(target.error());
+  StoredCopy stored;
+  auto model = store_copy(vault, file_path, *source, *target, stored);
   if (!model) return model;
   fill_arguments(*model, file_path, std::move(name), std::move(description),
                  std::move(maker_category));
-  if (auto r = insert_model(*db, *model); !r) return std::unexpected(r.error());
+  if (auto r = insert_model(*db, *model); !r) {
+    remove_copy(*target, stored, *model);
+    return std::unexpected(r.error());
+  }
   if (auto r = db::execute(*db, kLinkModel, new_id(), project_id, model->id); !r) {
     return std::unexpected(r.error());
   }

@@ -141,7 +141,7 @@ Result<ModelListJson> get_models(AppState& state, OptText category, OptText exte
   auto stmt = db->prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto b = bind_all(*stmt, params); !b) return std::unexpected(b.error());
-  return ModelListJson{db::read_list_json(*stmt, db::read_model_with_project_into)};
+  return db::read_list_json(*stmt, db::read_model_with_project_into);
 }
 
 Result<Model> get_model(AppState& state, std::string id) {

@@ -97,9 +97,10 @@ Result<void> delete_project(AppState& state, std::string id) {
   auto folder = db::query_one(*db, kProjectFolder, first_text, id);
   std::string folder_path = folder ? std::move(*folder) : std::string();
 
+  db::RepeatedWrite delete_model(*db, kDeleteModel);
   for (const auto& model : *doomed) {
     // A model whose row stays keeps its files.
-    if (!db::execute(*db, kDeleteModel, model.id)) continue;
+    if (!delete_model.run(model.id)) continue;
     remove_stored_files(*db, model.file_path, model.thumbnail_path);
   }
   // Models that stay (linked elsewhere too, or no longer linked here) must

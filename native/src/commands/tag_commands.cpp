@@ -62,8 +62,9 @@ Result<void> set_model_tags(AppState& state, std::string model_id,
   if (!db) return std::unexpected(db.error());
   if (auto r = db::execute(*db, kUnlinkAllTags, model_id); !r) return r;
   // Stops at the first failure; the links made before it stay.
+  db::RepeatedWrite link(*db, kLinkTag);
   for (const auto& tag_id : tag_ids) {
-    if (auto r = db::execute(*db, kLinkTag, new_id(), model_id, tag_id); !r) return r;
+    if (auto r = link.run(new_id(), model_id, tag_id); !r) return r;
   }
   return {};
 }

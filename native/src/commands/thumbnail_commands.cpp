@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 
 namespace kelvane {
 
@@ -57,6 +58,13 @@ Result<Target> open_images_dir(AppState& state, const std::string& model_id) {
   return Target{std::move(*db), std::move(dir)};
 }
 
+// The folder holding `path` (its text up to the last "/").
+std::string parent_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 Result<std::string> save_thumbnail(AppState& state, std::string model_id, std::string base64_data) {
@@ -83,11 +91,27 @@ Result<std::string> import_cover_image(AppState& state, std::string model_id,
   }
   auto target = open_images_dir(state, model_id);
   if (!target) return std::unexpected(target.error());
-  const std::string file =
-      join_path(target->images_dir, model_id + "_cover." + extension_of(image_path));
-  if (auto copied = copy_file(image_path, file); !copied) {
-    return std::unexpected("Copy failed: " + copied.error());
+  const std::string name = model_id + "_cover." + extension_of(image_path);
+  const std::string file = join_path(target->images_dir, name);
+  if (auto too_long = path_limit_error(file, name)) return std::unexpected(*too_long);
+  // Written aside and checked, then moved over the previous cover at once.
+  auto images = open_sub_folder(parent_of(target->images_dir), kImagesFolder);
+  if (!images) return std::unexpected(images.error());
+  if (auto size = regular_file_size(image_path); size) {
+    if (auto fits = check_free_space(images->get(), *size, "the file"); !fits) {
+      return std::unexpected(fits.error());
+    }
   }
+  const Fd staging = open_staging_folder(state.vault_path());
+  auto staged = StagedFile::create(staging.get(), images->get());
+  if (!staged) return std::unexpected("Copy failed: " + staged.error());
+  auto copied = copy_file_into(image_path, staged->fd());
+  if (!copied) return std::unexpected("Copy failed: " + copied.error());
+  if (copied->copied != copied->source_size) {
+    return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
+                           " bytes, the source " + std::to_string(copied->source_size));
+  }
+  if (auto r = staged->replace(name); !r) return std::unexpected("Copy failed: " + r.error());
   const std::string text = utf8_lossy(file);
   if (auto r = db::execute(target->db, kSetCover, text, now_rfc3339(), model_id); !r) {
     return std::unexpected(r.error());

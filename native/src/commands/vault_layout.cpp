@@ -1,6 +1,9 @@
 #include "commands/vault_layout.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "db/row_readers.h"
 #include "platform/paths.h"
@@ -82,12 +85,53 @@ std::string file_size_metadata(const std::string& path) {
   return "{\"file_size\":" + std::to_string(size) + "}";
 }
 
+Fd open_staging_folder(std::string_view vault_path) {
+  const std::string path = join_path(vault_path, kStagingFolder);
+  (void)create_dir_all(path);
+  auto fd = open_folder_fd(path);
+  return fd ? std::move(*fd) : Fd();
+}
+
+std::optional<std::string> path_limit_error(std::string_view path, std::string_view what) {
+  constexpr size_t kMaxName = 255, kMaxPath = 4095;
+  if (path.size() > kMaxPath) {
+    return "Path too long (over 4,095 bytes): " + std::string(what);
+  }
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash - start > kMaxName)
+      return "File name too long (over 255 bytes): " + std::string(what);
+    start = slash + 1;
+  }
+  return std::nullopt;
+}
+
+Result<Fd> open_sub_folder(const std::string& folder, const char* name, bool may_be_missing) {
+  auto parent = open_folder_fd(folder);
+  if (!parent) return std::unexpected(parent.error());
+  auto fd = open_folder_at(parent->get(), name);
+  if (fd) return fd;
+  const int err = errno;
+  if (may_be_missing && err == ENOENT) return Fd();
+  struct stat st {};
+  if (::fstatat(parent->get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    // Whatever the link points to is no folder of the vault.
+    return std::unexpected("Not a folder but a symbolic link: " + join_path(folder, name));
+  }
+  return fd;
+}
+
+std::string size_metadata(uint64_t size) {
+  return "{\"file_size\":" + std::to_string(size) + "}";
+}
+
 std::string model_folder_path(std::string_view vault_path, std::string_view model_id) {
   return join_path(join_path(vault_path, "models"), model_id);
 }
 
-std::string default_project_folder_path(std::string_view vault_path,
-                                        std::string_view project_id) {
+std::string default_project_folder_path(std::string_view vault_path, std::string_view project_id) {
   return join_path(join_path(vault_path, "projects"), project_id);
 }
 

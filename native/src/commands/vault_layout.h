@@ -6,11 +6,14 @@
 // by "/". Where a part is absent the functions give the empty text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "commands/app_state.h"
 #include "db/database.h"
+#include "platform/staged_file.h"
 
 namespace kelvane {
 
@@ -18,6 +21,27 @@ namespace kelvane {
 inline constexpr const char* kFilesFolder = "files";
 inline constexpr const char* kImagesFolder = "images";
 inline constexpr const char* kDocumentationFolder = "documentation";
+
+// The vault's folder for files being written before they take their place;
+// start-up empties it.
+inline constexpr const char* kStagingFolder = ".staging";
+
+// Creates where missing and opens the vault's staging folder; an unusable
+// folder gives a closed Fd, and files are then staged beside their target.
+Fd open_staging_folder(std::string_view vault_path);
+
+// The refusal of a path the system can't open or delete by its name: a
+// component over 255 bytes, or more than 4,095 bytes in all. `what` names
+// the file in the text. None when the path fits.
+std::optional<std::string> path_limit_error(std::string_view path, std::string_view what);
+
+// Opens the sub-folder `name` (files, images) of the model or project
+// folder `folder` without following a link in its place; a missing one
+// gives a closed Fd when `may_be_missing`. A link in its place fails with
+// "Not a folder but a symbolic link: <path>"; other failures with the file
+// system's text.
+Result<Fd> open_sub_folder(const std::string& folder, const char* name,
+                           bool may_be_missing = false);
 
 // The last component of `path`, trailing slashes (and "." components) ignored;
 // empty when the path ends in ".." or is the root.
@@ -42,13 +66,14 @@ std::string stored_file_name(std::string_view model_id, std::string_view extensi
 // The compact `metadata` text {"file_size":N} with the size in bytes of the
 // file at `path` (symbolic links followed); N is 0 when the size can't be read.
 std::string file_size_metadata(const std::string& path);
+// The same text for a size already known (a file just written and checked).
+std::string size_metadata(uint64_t size);
 
 // <vault>/models/<model id>.
 std::string model_folder_path(std::string_view vault_path, std::string_view model_id);
 
 // <vault>/projects/<project id>: the folder a project gets by default.
-std::string default_project_folder_path(std::string_view vault_path,
-                                        std::string_view project_id);
+std::string default_project_folder_path(std::string_view vault_path, std::string_view project_id);
 
 // A model folder and its sub-folders.
 struct ModelFolder {

@@ -2,12 +2,18 @@
 // project folder's `files` sub-folder under its reduced path; every file
 // with a recognised extension is recorded as a model of the project.
 //
-// Output files are created by walking the reduced path component by
-// component from an open descriptor of `files`, never following a symbolic
-// link, so nothing can be written outside `files` whatever the entry names
-// are or whatever links already lie inside it. Entries that the archive
-// marks as symbolic links are written as regular files holding the stored
-// link text.
+// Output folders are walked component by component from an open descriptor
+// of `files`, never following a symbolic link, so nothing can be written
+// outside `files` whatever the entry names are or whatever links already lie
+// inside it; the descriptors of the folder in use stay open from entry to
+// entry. Each file is written aside (platform/staged_file), checked against
+// its CRC-32 and declared size, and only then given its name, never
+// replacing a file with other bytes. Entries that the archive marks as
+// symbolic links are written as regular files holding the stored link text.
+//
+// Before anything is written the archive is refused when its entries
+// overlap, when a stored path would pass the system's limits, or when its
+// declared sizes don't fit the free space.
 #include "commands/zip_import.h"
 
 #include <fcntl.h>
@@ -17,19 +23,23 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "commands/open_db.h"
+#include "commands/stored_files.h"
 #include "commands/vault_layout.h"
+#include "db/row_readers.h"
 #include "db/statement.h"
 #include "imaging/thumbnail.h"
 #include "models/category.h"
 #include "platform/clock.h"
 #include "platform/ids.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 #include "zip/archive.h"
 
 namespace kelvane {
@@ -43,28 +53,11 @@ constexpr std::string_view kInsertModel =
 constexpr std::string_view kLinkModel =
     "INSERT OR IGNORE INTO project_models (id, project_id, model_id) VALUES (?1, ?2, ?3)";
 
+constexpr std::string_view kFewerCheckpoints = "PRAGMA wal_autocheckpoint = 10000";
+
 constexpr size_t kCopyBufferSize = 256 * 1024;
 
 std::unexpected<std::string> os_failure(int err) { return std::unexpected(os_error_text(err)); }
-
-// A descriptor closed on destruction.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // The plain components of an entry name: split at "/", without empty
 // components, "." and ".." (dropped, never applied).
@@ -97,36 +90,61 @@ Result<void> check_component(const std::string& part) {
   return {};
 }
 
-// Opens (creating where missing) the folder `parts[0..count)` below `root`,
-// one component at a time without following symbolic links. An existing
-// non-folder in the way fails as creating the folder would.
-Result<Fd> open_folder_chain(int root, const std::vector<std::string>& parts, size_t count) {
-  Fd current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-  if (current.get() < 0) return os_failure(errno);
-  for (size_t i = 0; i < count; ++i) {
-    if (auto ok = check_component(parts[i]); !ok) return std::unexpected(ok.error());
-    const char* part = parts[i].c_str();
-    int made = ::mkdirat(current.get(), part, 0777);
-    const int mkdir_err = made == 0 ? 0 : errno;
-    if (made != 0 && mkdir_err != EEXIST) return os_failure(mkdir_err);
-    Fd next(::openat(current.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (next.get() < 0) {
-      const int err = errno;
-      // Something that is not a folder (or a link) already has that name.
-      if (mkdir_err == EEXIST && (err == ENOTDIR || err == ELOOP)) return os_failure(EEXIST);
-      return os_failure(err);
-    }
-    current = std::move(next);
+// Opens the folder `name` inside `parent`, creating it where missing,
+// without following a symbolic link. An existing non-folder in the way fails
+// as creating the folder would.
+Result<Fd> open_or_make_folder(int parent, const std::string& name) {
+  if (auto ok = check_component(name); !ok) return std::unexpected(ok.error());
+  const char* part = name.c_str();
+  Fd next(::openat(parent, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (next.ok()) return next;
+  int err = errno;
+  if (err == ENOENT) {
+    if (::mkdirat(parent, part, 0777) != 0 && errno != EEXIST) return os_failure(errno);
+    next = Fd(::openat(parent, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.ok()) return next;
+    err = errno;
   }
-  return current;
+  // Something that is not a folder (or a link) already has that name.
+  if (err == ENOTDIR || err == ELOOP) return os_failure(EEXIST);
+  return os_failure(err);
 }
 
-// Copies the entry's decompressed contents into `fd` through `buffer`.
-Result<void> copy_entry(zip::EntryStream& stream, int fd, std::span<uint8_t> buffer) {
+// The open folders below `files` along the path of the latest entry, so
+// that entries of one folder don't walk from the root again.
+class FolderWalker {
+ public:
+  explicit FolderWalker(int root) : root_(root) {}
+
+  // The open folder parts[0..count) below the root, made where missing.
+  Result<int> open(const std::vector<std::string>& parts, size_t count) {
+    size_t keep = 0;
+    while (keep < count && keep < names_.size() && names_[keep] == parts[keep]) ++keep;
+    names_.resize(keep);
+    fds_.resize(keep);
+    for (size_t i = keep; i < count; ++i) {
+      auto next = open_or_make_folder(i == 0 ? root_ : fds_.back().get(), parts[i]);
+      if (!next) return std::unexpected(next.error());
+      names_.push_back(parts[i]);
+      fds_.push_back(std::move(*next));
+    }
+    return count == 0 ? root_ : fds_[count - 1].get();
+  }
+
+ private:
+  int root_;
+  std::vector<std::string> names_;
+  std::vector<Fd> fds_;  // fds_[i] is the folder names_[0..i]
+};
+
+// Copies the entry's decompressed contents into `fd` through `buffer`;
+// returns the bytes written.
+Result<uint64_t> copy_entry(zip::EntryStream& stream, int fd, std::span<uint8_t> buffer) {
+  uint64_t total = 0;
   while (true) {
     auto n = stream.read(buffer);
     if (!n) return std::unexpected(n.error());
-    if (*n == 0) return {};
+    if (*n == 0) return total;
     size_t done = 0;
     while (done < *n) {
       const ssize_t w = ::write(fd, buffer.data() + done, *n - done);
@@ -136,85 +154,141 @@ Result<void> copy_entry(zip::EntryStream& stream, int fd, std::span<uint8_t> buf
       }
       done += static_cast<size_t>(w);
     }
+    total += *n;
   }
 }
 
+// The model INSERT and the link INSERT, prepared at the first recognised
+// file and reused for every later one. The two rows of one entry are
+// committed together before the next entry starts; a link that fails still
+// commits its model row, as when each statement committed by itself.
+struct RowWriter {
+  explicit RowWriter(db::Database& db)
+      : begin(db, "BEGIN IMMEDIATE"),
+        commit(db, "COMMIT"),
+        rollback(db, "ROLLBACK"),
+        insert(db, kInsertModel),
+        link(db, kLinkModel) {}
+  db::RepeatedWrite begin;
+  db::RepeatedWrite commit;
+  db::RepeatedWrite rollback;
+  db::RepeatedWrite insert;
+  db::RepeatedWrite link;
+};
+
 struct Extraction {
   std::string project_id;
-  std::string project_dir;
   std::string files_dir;
   std::string images_dir;
   std::string timestamp;
-  db::Database* db = nullptr;
-  int files_fd = -1;
+  int staging_fd = -1;
+  FolderWalker* folders = nullptr;
+  RowWriter* rows = nullptr;
   std::span<uint8_t> buffer;  // the one copy buffer of the whole archive
 };
 
-// Records the extracted file at `path` as a model linked to the project.
-Result<Model> record_model(const Extraction& x, const std::string& path,
-                           const std::string& extension) {
+// Records the extracted file at `path` (named `original` in the archive,
+// `size` bytes) as a model linked to the project. A model whose row can't be written
+// takes its new file (`remove_on_failure`, in `dir`) and thumbnail with it.
+Result<Model> record_model(const Extraction& x, const std::string& path, uint64_t size,
+                           const std::string& original, const std::string& extension, int dir,
+                           const std::string* remove_on_failure) {
   Model m;
   m.id = new_id();
-  m.metadata = file_size_metadata(path);
+  m.metadata = size_metadata(size);
   m.thumbnail_path = generate_thumbnail_to(path, extension, x.images_dir, m.id);
   m.category = std::string(extension_to_category(extension));
   m.extension = extension;
-  m.original_filename = file_name_of(path);
-  m.name = stem_of(path);
+  m.original_filename = original;
+  m.name = stem_of(original);
   m.file_path = utf8_lossy(path);
   m.maker_category = kDefaultMakerCategory;
   m.created_at = x.timestamp;
   m.updated_at = x.timestamp;
   m.project_id = x.project_id;
 
-  auto insert = x.db->prepare(kInsertModel);
-  if (!insert) return std::unexpected(insert.error());
-  if (auto b = insert->bind(m.id, m.name, std::optional<std::string>(), m.category, m.extension,
-                            m.original_filename, m.file_path, m.thumbnail_path, m.metadata,
-                            m.maker_category, m.created_at, m.updated_at);
-      !b) {
-    return std::unexpected(b.error());
+  auto undo = [&](const std::string& error) -> Result<Model> {
+    (void)x.rows->rollback.run();
+    if (remove_on_failure) ::unlinkat(dir, remove_on_failure->c_str(), 0);
+    if (m.thumbnail_path) remove_file_quietly(*m.thumbnail_path);
+    return std::unexpected(error);
+  };
+  if (auto r = x.rows->begin.run(); !r) return undo(r.error());
+  if (auto r = x.rows->insert.run(m.id, m.name, std::optional<std::string>(), m.category,
+                                  m.extension, m.original_filename, m.file_path, m.thumbnail_path,
+                                  m.metadata, m.maker_category, m.created_at, m.updated_at);
+      !r) {
+    return undo(r.error());
   }
-  if (auto r = insert->run(); !r) return std::unexpected(r.error());
-
-  auto link = x.db->prepare(kLinkModel);
-  if (!link) return std::unexpected(link.error());
-  if (auto b = link->bind(new_id(), x.project_id, m.id); !b) return std::unexpected(b.error());
-  if (auto r = link->run(); !r) return std::unexpected(r.error());
+  auto linked = x.rows->link.run(new_id(), x.project_id, m.id);
+  if (auto r = x.rows->commit.run(); !r) return undo(r.error());
+  if (!linked) return std::unexpected(linked.error());
   return m;
 }
 
 // Handles entry `index` fully; appends its model when one is recorded.
 Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, size_t index,
-                           std::vector<Model>& models) {
+                           const std::vector<std::string>& parts, std::vector<Model>& models) {
   auto stream = archive.open_entry(index);
   if (!stream) return std::unexpected(stream.error());
   const zip::EntryInfo& entry = archive.entry(index);
-  const std::vector<std::string> parts = reduced_components(entry.name);
 
-  if (entry.is_dir) {
-    auto folder = open_folder_chain(x.files_fd, parts, parts.size());
+  if (entry.is_folder()) {
+    auto folder = x.folders->open(parts, parts.size());
     if (!folder) return std::unexpected(folder.error());
     return {};
   }
   if (parts.empty()) return {};
 
-  auto parent = open_folder_chain(x.files_fd, parts, parts.size() - 1);
+  auto parent = x.folders->open(parts, parts.size() - 1);
   if (!parent) return std::unexpected(parent.error());
-  if (auto ok = check_component(parts.back()); !ok) return ok;
-  Fd out(::openat(parent->get(), parts.back().c_str(),
-                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (out.get() < 0) return os_failure(errno);
-  if (auto copied = copy_entry(*stream, out.get(), x.buffer); !copied) return copied;
-  if (::close(out.release()) != 0) return os_failure(errno);
+  const std::string& name = parts.back();
+  if (auto ok = check_component(name); !ok) return ok;
+  auto staged = StagedFile::create(x.staging_fd, *parent);
+  if (!staged) return std::unexpected(staged.error());
+  auto copied = copy_entry(*stream, staged->fd(), x.buffer);
+  if (!copied) return std::unexpected(copied.error());
+  if (*copied != entry.uncompressed_size) {
+    return std::unexpected(
+        std::string("invalid Zip archive: entry size does not match the central directory"));
+  }
+  auto placed = staged->place(name);
+  if (!placed) return std::unexpected(placed.error());
 
-  const std::string path = join_path(x.files_dir, join_components(parts, parts.size()));
-  const std::string extension = extension_of(path);
+  const std::string folder = parts.size() > 1
+                                 ? join_path(x.files_dir, join_components(parts, parts.size() - 1))
+                                 : x.files_dir;
+  const std::string path = join_path(folder, placed->name);
+  const std::string* fresh = placed->shared ? nullptr : &placed->name;
+  if (auto too_long = path_limit_error(path, entry.name)) {
+    if (fresh) ::unlinkat(*parent, fresh->c_str(), 0);
+    return std::unexpected(*too_long);
+  }
+  const std::string extension = extension_of(name);
   if (extension_to_category(extension) == kOther) return {};
-  auto model = record_model(x, path, extension);
+  auto model = record_model(x, path, *copied, name, extension, *parent, fresh);
   if (!model) return std::unexpected(model.error());
   models.push_back(std::move(*model));
   return {};
+}
+
+// The checks made before anything is written: overlapping entries, paths
+// the system can't use, and the declared sizes against the free space.
+// Fills `parts` with every entry's reduced path.
+Result<void> check_archive(const zip::Archive& archive, const std::string& files_dir, int files_fd,
+                           std::vector<std::vector<std::string>>& parts) {
+  if (auto ok = archive.check_no_overlap(); !ok) return ok;
+  uint64_t needed = 0;
+  parts.reserve(archive.size());
+  for (size_t i = 0; i < archive.size(); ++i) {
+    const zip::EntryInfo& entry = archive.entry(i);
+    parts.push_back(reduced_components(entry.name));
+    const std::string path =
+        join_path(files_dir, join_components(parts.back(), parts.back().size()));
+    if (auto too_long = path_limit_error(path, entry.name)) return std::unexpected(*too_long);
+    if (!entry.is_folder()) needed += entry.uncompressed_size;
+  }
+  return check_free_space(files_fd, needed, "the archive");
 }
 
 Result<std::vector<Model>> extract(AppState& state, const std::string& project_id,
@@ -222,33 +296,50 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
   const std::string vault = state.vault_path();
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
+  // Every entry commits its rows; at the engine's default a checkpoint (two
+  // fsyncs) would follow every hundred or so entries. A longer log keeps it
+  // to one per thousand entries or more; only the timing of this
+  // connection's checkpoints changes.
+  (void)db->execute(kFewerCheckpoints);
   auto project_dir = resolve_project_dir(*db, vault, project_id);
   if (!project_dir) return std::unexpected(project_dir.error());
 
   Extraction x;
   x.project_id = project_id;
-  x.project_dir = *project_dir;
   x.files_dir = join_path(*project_dir, kFilesFolder);
   x.images_dir = join_path(*project_dir, kImagesFolder);
-  x.db = &*db;
   if (auto made = create_dir_all(x.files_dir); !made) return std::unexpected(made.error());
 
   Fd zip_fd(::open(zip_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (zip_fd.get() < 0) return os_failure(errno);
+  if (!zip_fd.ok()) return os_failure(errno);
   auto archive = zip::Archive::open(zip::File(zip_fd.release()));
   if (!archive) return std::unexpected(archive.error());
 
-  Fd files_fd(::open(x.files_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (files_fd.get() < 0) return os_failure(errno);
-  x.files_fd = files_fd.get();
+  auto files_fd = open_sub_folder(*project_dir, kFilesFolder);
+  if (!files_fd) return std::unexpected(files_fd.error());
+  auto images_fd = open_sub_folder(*project_dir, kImagesFolder, /*may_be_missing=*/true);
+  if (!images_fd) return std::unexpected(images_fd.error());
 
+  std::vector<std::vector<std::string>> parts;
+  if (auto ok = check_archive(*archive, x.files_dir, files_fd->get(), parts); !ok) {
+    return std::unexpected(ok.error());
+  }
+
+  const Fd staging = open_staging_folder(vault);
+  x.staging_fd = staging.get();
+  FolderWalker folders(files_fd->get());
+  x.folders = &folders;
+  RowWriter rows(*db);
+  x.rows = &rows;
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBufferSize]);
   x.buffer = std::span<uint8_t>(buffer.get(), kCopyBufferSize);
 
   std::vector<Model> models;
   x.timestamp = now_rfc3339();
   for (size_t i = 0; i < archive->size(); ++i) {
-    if (auto ok = extract_entry(x, *archive, i, models); !ok) return std::unexpected(ok.error());
+    if (auto ok = extract_entry(x, *archive, i, parts[i], models); !ok) {
+      return std::unexpected(ok.error());
+    }
   }
   return models;
 }

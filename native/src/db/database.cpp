@@ -29,6 +29,10 @@ std::expected<Database, std::string> Database::open(const std::string& path) {
   }
   // Cascading deletes and refused links depend on this on every connection.
   if (auto r = db.execute("PRAGMA foreign_keys = ON"); !r) return std::unexpected(r.error());
+  // In WAL mode this keeps the database consistent across a crash of the
+  // program or the machine, without an fsync at every commit; only the last
+  // commits before a power loss may be lost.
+  if (auto r = db.execute("PRAGMA synchronous = NORMAL"); !r) return std::unexpected(r.error());
   return db;
 }
 

@@ -16,7 +16,8 @@ class Database {
  public:
   // Opens `path` read-write, creating it when missing, URI names accepted,
   // without the per-connection mutex; then extended result codes, a 5000 ms
-  // busy timeout and foreign keys on. On failure returns the display text.
+  // busy timeout, foreign keys on and synchronous=NORMAL. On failure returns
+  // the display text.
   static std::expected<Database, std::string> open(const std::string& path);
 
   Database(Database&& other) noexcept;

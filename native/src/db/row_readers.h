@@ -40,15 +40,18 @@ std::expected<Project, std::string> row_to_project(const Statement& row);
 std::expected<Tag, std::string> row_to_tag(const Statement& row);
 std::expected<ModelFiles, std::string> row_to_model_files(const Statement& row);
 
-// List policy: rows the reader can't convert are skipped; a failing step ends
-// the list without an error.
+// List policy: rows the reader can't convert are skipped; a failing step
+// (damaged pages, an I/O error) fails the whole list with the engine's text
+// rather than answering a shortened one.
 template <typename Reader>
-auto read_list(Statement& stmt, Reader reader) {
+auto read_list(Statement& stmt, Reader reader) -> std::expected<
+    std::vector<typename std::invoke_result_t<Reader, const Statement&>::value_type>, std::string> {
   using Record = typename std::invoke_result_t<Reader, const Statement&>::value_type;
   std::vector<Record> rows;
   while (true) {
     auto more = stmt.step();
-    if (!more || !*more) break;
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
     if (auto record = reader(stmt)) rows.push_back(std::move(*record));
   }
   return rows;
@@ -64,7 +67,7 @@ inline constexpr size_t kListJsonReserve = size_t{64} << 20;
 // one reused record and appended, so a long list needs neither a record per
 // row nor a second pass.
 template <typename ReadInto>
-std::string read_list_json(Statement& stmt, ReadInto read_into) {
+std::expected<ModelListJson, std::string> read_list_json(Statement& stmt, ReadInto read_into) {
   std::string out;
   out.reserve(kListJsonReserve);
   out += '[';
@@ -72,31 +75,30 @@ std::string read_list_json(Statement& stmt, ReadInto read_into) {
   bool first = true;
   while (true) {
     auto more = stmt.step();
-    if (!more || !*more) break;
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
     if (!read_into(stmt, record)) continue;
     if (!first) out += ',';
     first = false;
     append_json(out, record);
   }
   out += ']';
-  return out;
+  return ModelListJson{std::move(out)};
 }
 
 // Lookup policy: no row is "Query returned no rows"; only the first row is read.
 template <typename Reader>
-auto read_one(Statement& stmt, Reader reader)
-    -> std::invoke_result_t<Reader, const Statement&> {
+auto read_one(Statement& stmt, Reader reader) -> std::invoke_result_t<Reader, const Statement&> {
   auto more = stmt.step();
   if (!more) return std::unexpected(more.error());
   if (!*more) return std::unexpected(std::string("Query returned no rows"));
   return reader(stmt);
 }
 
-// Prepares `sql`, binds `values` and reads a list with `reader`. Only a
-// failed prepare or bind is an error.
+// Prepares `sql`, binds `values` and reads a list with `reader`.
 template <typename Reader, typename... Values>
 auto query_list(Database& db, std::string_view sql, Reader reader, const Values&... values)
-    -> std::expected<decltype(read_list(std::declval<Statement&>(), reader)), std::string> {
+    -> decltype(read_list(std::declval<Statement&>(), reader)) {
   auto stmt = db.prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto b = stmt->bind(values...); !b) return std::unexpected(b.error());
@@ -110,7 +112,7 @@ auto query_list_json(Database& db, std::string_view sql, ReadInto read_into,
   auto stmt = db.prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto b = stmt->bind(values...); !b) return std::unexpected(b.error());
-  return ModelListJson{read_list_json(*stmt, read_into)};
+  return read_list_json(*stmt, read_into);
 }
 
 // Prepares `sql`, binds `values` and reads one row with `reader`.
@@ -132,5 +134,30 @@ std::expected<void, std::string> execute(Database& db, std::string_view sql,
   if (auto b = stmt->bind(values...); !b) return std::unexpected(b.error());
   return stmt->run();
 }
+
+// One writing statement run for many rows, prepared at its first run and
+// reused after: the same answers and failures as execute() each time, without
+// preparing the text again. Lives no longer than its connection.
+class RepeatedWrite {
+ public:
+  RepeatedWrite(Database& db, std::string_view sql) : db_(db), sql_(sql) {}
+
+  template <typename... Values>
+  std::expected<void, std::string> run(const Values&... values) {
+    if (!stmt_) {
+      auto stmt = db_.prepare(sql_);
+      if (!stmt) return std::unexpected(stmt.error());
+      stmt_.emplace(std::move(*stmt));
+    }
+    stmt_->reset();
+    if (auto b = stmt_->bind(values...); !b) return b;
+    return stmt_->run();
+  }
+
+ private:
+  Database& db_;
+  std::string_view sql_;
+  std::optional<Statement> stmt_;
+};
 
 }  // namespace kelvane::db

@@ -36,6 +36,10 @@ class Statement {
     return result;
   }
 
+  // Makes the statement ready to be bound and run again, its bindings
+  // cleared, so one preparation serves many rows.
+  void reset();
+
   // Steps once: true for a row, false when done, or the failure's text.
   std::expected<bool, std::string> step();
 

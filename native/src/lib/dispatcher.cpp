@@ -1,5 +1,6 @@
 #include "lib/dispatcher.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <functional>
@@ -41,6 +42,24 @@ CommandAnswer answer(Result<T> result) {
 CommandAnswer answer(const std::string& text) { return {true, to_json(std::string_view(text))}; }
 CommandAnswer answer(const std::optional<std::string>& text) { return {true, to_json(text)}; }
 
+// The keys whose texts name files and folders. A NUL byte would end the
+// path where the system reads it, so that another file than the one named
+// would be read or written.
+constexpr std::string_view kPathKeys[] = {"filePath", "zipPath", "imagePath", "path"};
+
+template <typename T>
+std::expected<T, std::string> read_arg(const CommandArgs& args, std::string_view command,
+                                       std::string_view key) {
+  auto value = args::read<T>(args, command, key);
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (value && value->find('\0') != std::string::npos &&
+        std::find(std::begin(kPathKeys), std::end(kPathKeys), key) != std::end(kPathKeys)) {
+      return std::unexpected(std::string("the path contains a NUL character"));
+    }
+  }
+  return value;
+}
+
 using Handler = std::function<CommandAnswer(AppState&, const CommandArgs&)>;
 
 struct Command {
@@ -59,7 +78,7 @@ CommandAnswer read_and_call(std::string_view name,
   std::string failure;
   [[maybe_unused]] auto read_one = [&]<size_t K>(std::integral_constant<size_t, K>) {
     using T = std::tuple_element_t<K, std::tuple<Args...>>;
-    auto value = args::read<T>(args, name, keys[K]);
+    auto value = read_arg<T>(args, name, keys[K]);
     if (!value) {
       failure = "invalid args `" + std::string(keys[K]) + "` for command `" + std::string(name) +
                 "`: " + value.error();

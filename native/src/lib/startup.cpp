@@ -1,8 +1,10 @@
 #include "lib/startup.h"
 
 #include "commands/vault_commands.h"
+#include "commands/vault_layout.h"
 #include "db/schema.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 
 namespace kelvane {
 
@@ -12,6 +14,10 @@ std::unique_ptr<AppState> prepare_vault() {
   const std::string vault = vault_folder();
   const std::string db_path = join_path(join_path(vault, "db"), "vault.db");
   for (const char* folder : kVaultFolders) (void)create_dir_all(join_path(vault, folder));
+  // Whatever a killed import left half-written is no file of the library.
+  const std::string staging = join_path(vault, kStagingFolder);
+  (void)create_dir_all(staging);
+  empty_folder(staging);
   const std::string db_text = utf8_lossy(db_path);
   (void)db::initialize_database(db_text);
   return std::make_unique<AppState>(db_text, utf8_lossy(vault));

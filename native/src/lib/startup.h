@@ -15,6 +15,7 @@ std::string vault_folder();
 
 // Finds the Documents folder (HOME, else the password database, else "."),
 // creates the five vault folders in order (each failure skipped silently),
+// creates and empties the staging folder,
 // runs the schema script (failure ignored) and returns the shared state.
 std::unique_ptr<AppState> prepare_vault();
 

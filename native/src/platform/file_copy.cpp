@@ -108,15 +108,61 @@ Outcome copy_with_read_write(int in, int out, uint64_t& copied) {
 
 }  // namespace
 
-std::expected<uint64_t, std::string> copy_file(const std::string& from, const std::string& to) {
+namespace {
+
+// Opens `from` for reading once it is known to be a regular file.
+std::expected<int, std::string> open_source(const std::string& from, struct stat& src) {
   // Look before opening: opening a FIFO for reading would wait for a writer.
-  struct stat src {};
   if (::stat(from.c_str(), &src) != 0) return std::unexpected(os_error_text(errno));
   if (!S_ISREG(src.st_mode)) return std::unexpected(std::string(kNotARegularFile));
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (in.get() < 0) return std::unexpected(os_error_text(errno));
-  if (::fstat(in.get(), &src) != 0) return std::unexpected(os_error_text(errno));
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return std::unexpected(os_error_text(errno));
+  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+    const int err = errno;
+    ::close(in);
+    if (!S_ISREG(src.st_mode)) return std::unexpected(std::string(kNotARegularFile));
+    return std::unexpected(os_error_text(err));
+  }
+  return in;
+}
+
+// Copies the contents of `in` (of `size` bytes) into `out`.
+std::expected<uint64_t, std::string> copy_contents(int in, int out, uint64_t size) {
+  uint64_t copied = 0;
+  if (::ioctl(out, FICLONE, in) == 0) return size;
+  Outcome o = copy_with_copy_file_range(in, out, copied);
+  if (o.step == Step::kRefused) o = copy_with_sendfile(in, out, copied);
+  if (o.step == Step::kRefused) o = copy_with_read_write(in, out, copied);
+  if (o.step == Step::kFailed) return std::unexpected(os_error_text(o.err));
+  return copied;
+}
+
+}  // namespace
+
+std::expected<uint64_t, std::string> regular_file_size(const std::string& path) {
+  struct stat src {};
+  if (::stat(path.c_str(), &src) != 0) return std::unexpected(os_error_text(errno));
   if (!S_ISREG(src.st_mode)) return std::unexpected(std::string(kNotARegularFile));
+  return static_cast<uint64_t>(src.st_size);
+}
+
+std::expected<CopiedFile, std::string> copy_file_into(const std::string& from, int out) {
+  struct stat src {};
+  auto opened = open_source(from, src);
+  if (!opened) return std::unexpected(opened.error());
+  Fd in(*opened);
+  if (::fchmod(out, src.st_mode & 07777) != 0) return std::unexpected(os_error_text(errno));
+  const uint64_t size = static_cast<uint64_t>(src.st_size);
+  auto copied = copy_contents(in.get(), out, size);
+  if (!copied) return std::unexpected(copied.error());
+  return CopiedFile{*copied, size};
+}
+
+std::expected<uint64_t, std::string> copy_file(const std::string& from, const std::string& to) {
+  struct stat src {};
+  auto opened = open_source(from, src);
+  if (!opened) return std::unexpected(opened.error());
+  Fd in(*opened);
 
   // Opening the source itself with O_TRUNC would empty it: copying a file
   // onto itself (or onto a hard link of it) leaves it as it is.
@@ -131,18 +177,10 @@ std::expected<uint64_t, std::string> copy_file(const std::string& from, const st
   // The mode given to open passes through the umask, and an existing file
   // keeps its own: set the source's bits explicitly.
   if (::fchmod(out.get(), perm) != 0) return std::unexpected(os_error_text(errno));
-
-  uint64_t copied = 0;
-  if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
-    copied = static_cast<uint64_t>(src.st_size);
-  } else {
-    Outcome o = copy_with_copy_file_range(in.get(), out.get(), copied);
-    if (o.step == Step::kRefused) o = copy_with_sendfile(in.get(), out.get(), copied);
-    if (o.step == Step::kRefused) o = copy_with_read_write(in.get(), out.get(), copied);
-    if (o.step == Step::kFailed) return std::unexpected(os_error_text(o.err));
-  }
+  auto copied = copy_contents(in.get(), out.get(), static_cast<uint64_t>(src.st_size));
+  if (!copied) return copied;
   if (int err = out.close(); err != 0) return std::unexpected(os_error_text(err));
-  return copied;
+  return *copied;
 }
 
 std::expected<void, std::string> write_whole_file(const std::string& path, std::string_view bytes) {

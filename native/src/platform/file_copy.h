@@ -26,6 +26,22 @@ inline constexpr const char* kNotARegularFile =
 // was written before the failure stays.
 std::expected<uint64_t, std::string> copy_file(const std::string& from, const std::string& to);
 
+// What copy_file_into copied.
+struct CopiedFile {
+  uint64_t copied = 0;       // bytes written
+  uint64_t source_size = 0;  // the source's size when it was opened
+};
+
+// The source's size (symbolic links followed), or kNotARegularFile or the
+// file system's text.
+std::expected<uint64_t, std::string> regular_file_size(const std::string& path);
+
+// Copies the regular file `from` (symbolic links followed) into the open,
+// empty file `out`, which takes the source's permission bits; the same
+// kernel-side ways as copy_file. Failures as copy_file's; `out` is left as
+// far as it got.
+std::expected<CopiedFile, std::string> copy_file_into(const std::string& from, int out);
+
 // Creates or truncates `path` (mode 0666 before the umask) and writes
 // `bytes` to it. On failure returns the file system's "{} (os error {})"
 // text; whatever was written before the failure stays.

@@ -242,11 +242,16 @@ Result<Archive> Archive::open_path(const std::string& path) {
   return open(File(fd));
 }
 
-Result<EntryStream> Archive::open_entry(size_t index) const {
-  const EntryInfo& e = entries_[index];
-  if (e.encrypted()) return unsupported(kPasswordRequired);
-  if (!is_supported_method(e.method)) return unsupported("Compression method not supported");
+bool EntryInfo::is_folder() const {
+  if (is_dir) return true;
+  // Hosts whose low attribute byte holds DOS attributes: MS-DOS/FAT, OS/2
+  // HPFS, Windows NTFS and VFAT.
+  const unsigned host = version_made_by >> 8;
+  const bool dos_attributes = host == 0 || host == 6 || host == 10 || host == 14;
+  return dos_attributes && (external_attributes & 0x10u) != 0;
+}
 
+Result<uint64_t> Archive::data_offset(const EntryInfo& e) const {
   const uint64_t local_at = base_ + e.local_header_offset;
   if (local_at < base_ || local_at > file_size_ || file_size_ - local_at < kLocalHeaderSize) {
     return invalid("local file header out of range");
@@ -260,12 +265,37 @@ Result<EntryStream> Archive::open_entry(size_t index) const {
   if (data_at > file_size_ || file_size_ - data_at < e.compressed_size) {
     return invalid("entry data out of range");
   }
+  return data_at;
+}
+
+Result<void> Archive::check_no_overlap() const {
+  // [local header, end of data) of every entry, in file order.
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  spans.reserve(entries_.size());
+  for (const EntryInfo& e : entries_) {
+    auto data_at = data_offset(e);
+    if (!data_at) return std::unexpected(data_at.error());
+    spans.emplace_back(base_ + e.local_header_offset, *data_at + e.compressed_size);
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first < spans[i - 1].second) return unsupported("overlapping entries");
+  }
+  return {};
+}
+
+Result<EntryStream> Archive::open_entry(size_t index) const {
+  const EntryInfo& e = entries_[index];
+  if (e.encrypted()) return unsupported(kPasswordRequired);
+  if (!is_supported_method(e.method)) return unsupported("Compression method not supported");
+  auto data_at = data_offset(e);
+  if (!data_at) return std::unexpected(data_at.error());
 
   // A stored entry holds its contents as they are: no more than the
   // recorded size is taken, so extra bytes show up as a checksum mismatch.
   const uint64_t length =
       e.method == kStored ? std::min(e.compressed_size, e.uncompressed_size) : e.compressed_size;
-  EntryStream stream(&e, std::make_unique<RangeReader>(file_.get(), data_at, length, pool_.get()));
+  EntryStream stream(&e, std::make_unique<RangeReader>(file_.get(), *data_at, length, pool_.get()));
   DecoderParams params{e.method, e.flags, e.uncompressed_size};
   auto decoder = make_decoder(params, stream.source_.get());
   if (!decoder) return std::unexpected(decoder.error());
@@ -278,6 +308,19 @@ EntryStream::EntryStream(const EntryInfo* info, std::unique_ptr<RangeReader> sou
 
 Result<size_t> EntryStream::read(std::span<uint8_t> out) {
   if (finished_ || out.empty()) return size_t{0};
+  const uint64_t left = info_->uncompressed_size - produced_;
+  if (left == 0) {
+    // Declared size reached: one byte more is the size error, and nothing
+    // of it is handed out.
+    uint8_t probe;
+    auto extra = decoder_->read(std::span<uint8_t>(&probe, 1));
+    if (!extra) return extra;
+    finished_ = true;
+    if (*extra > 0) return invalid("entry size does not match the central directory");
+    if (crc_ != info_->crc32) return std::unexpected(std::string(kInvalidChecksum));
+    return size_t{0};
+  }
+  if (out.size() > left) out = out.first(static_cast<size_t>(left));
   auto n = decoder_->read(out);
   if (!n) return n;
   if (*n > 0) {
@@ -287,9 +330,7 @@ Result<size_t> EntryStream::read(std::span<uint8_t> out) {
   }
   finished_ = true;
   if (crc_ != info_->crc32) return std::unexpected(std::string(kInvalidChecksum));
-  if (produced_ != info_->uncompressed_size)
-    return invalid("entry size does not match the central directory");
-  return size_t{0};
+  return invalid("entry size does not match the central directory");
 }
 
 }  // namespace kelvane::zip

@@ -33,6 +33,9 @@ struct EntryInfo {
   uint32_t external_attributes = 0;
 
   bool encrypted() const { return (flags & 0x0001u) != 0; }
+  // A folder by its name, or by the DOS directory attribute that archivers
+  // on MS-DOS and Windows set instead of a trailing slash.
+  bool is_folder() const;
 };
 
 // The decompressed contents of one entry, checked against its CRC-32 and
@@ -43,7 +46,8 @@ class EntryStream {
   EntryStream& operator=(EntryStream&&) noexcept = default;
 
   // Writes up to out.size() (> 0) bytes and returns the count; 0 once the
-  // whole entry has been read and found sound. On failure: "Invalid
+  // whole entry has been read and found sound. Never gives more than the
+  // declared uncompressed size: data beyond it is the size error at once. On failure: "Invalid
   // checksum" for a CRC-32 mismatch, "invalid Zip archive: ..." for damaged
   // data or a wrong size, "i/o error: ..." for a read failure.
   Result<size_t> read(std::span<uint8_t> out);
@@ -79,6 +83,12 @@ class Archive {
   const EntryInfo& entry(size_t index) const { return entries_[index]; }
   const std::string& comment() const { return comment_; }
 
+  // Checks that no two entries' local headers and data share a byte, as in
+  // archives built to make one compressed block count many times. On
+  // failure: "unsupported Zip archive: overlapping entries", or the texts
+  // of a local header that can't be read as open_entry gives them.
+  Result<void> check_no_overlap() const;
+
   // Opens entry `index` (< size()) for reading. On failure: "unsupported Zip
   // archive: Password required to decrypt file" for an encrypted entry,
   // "unsupported Zip archive: ..." for a compression method not handled,
@@ -87,6 +97,9 @@ class Archive {
   Result<EntryStream> open_entry(size_t index) const;
 
  private:
+  // Where entry `index`'s data begins, from its local header.
+  Result<uint64_t> data_offset(const EntryInfo& e) const;
+
   Archive(std::unique_ptr<File> file, uint64_t file_size, uint64_t base)
       : file_(std::move(file)),
         pool_(std::make_unique<BufferPool>()),

@@ -23,6 +23,8 @@ struct TestEntry {
   bool zip64 = false;                    // sizes and offset through the ZIP64 extra field
   uint32_t external_attributes = 0;
   uint16_t version_made_by = 20;
+  std::optional<uint32_t> declared_size;   // overrides the uncompressed size in both headers
+  std::optional<uint32_t> central_offset;  // the central record points here instead
 };
 
 inline void put16(std::string& out, uint32_t v) {
@@ -77,9 +79,13 @@ inline std::string build_zip(const std::vector<TestEntry>& entries, const std::s
       put64(extra, packed.size());
       put64(extra, offset);
     }
-    const uint32_t small_usize = e.zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(e.data.size());
+    const uint32_t small_usize =
+        e.zip64 ? 0xFFFFFFFF
+                : (e.declared_size ? *e.declared_size : static_cast<uint32_t>(e.data.size()));
     const uint32_t small_csize = e.zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(packed.size());
-    const uint32_t small_offset = e.zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(offset);
+    const uint32_t small_offset =
+        e.zip64 ? 0xFFFFFFFF
+                : (e.central_offset ? *e.central_offset : static_cast<uint32_t>(offset));
 
     put32(out, 0x04034b50);
     put16(out, 20);

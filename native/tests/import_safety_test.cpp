@@ -1,0 +1,450 @@
+// Imports that must never destroy or strand data: crafted archives, names
+// that are already taken, a full disk and a killed process, each followed by
+// a look at the whole vault (every row names a complete file, no recognised
+// file lies without a row, nothing is left in staging or outside the
+// project).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "db/database.h"
+#include "db/statement.h"
+#include "driver_harness.h"
+#include "zip/test_zip_writer.h"
+
+extern char** environ;
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::TempHome;
+using zip::testing::build_zip;
+using zip::testing::TestEntry;
+
+constexpr const char* kProject = "11111111-2222-4333-8444-555555555555";
+
+const std::set<std::string> kRecognised = {"stl", "obj", "glb",  "3mf",   "gltf", "ai",
+                                           "svg", "dxf", "xcs",  "lbrn2", "png",  "jpg",
+                                           "bmp", "gif", "jpeg", "webp"};
+
+// A vault under `home` with one project.
+void seed_project(const std::string& home) {
+  testing::ok(testing::invoke(home, "get_vault_path"));
+  auto db = testing::open_vault_db(home + "/Documents/Kelvane");
+  auto stmt = db.prepare(
+      "INSERT INTO projects (id, name, created_at) VALUES (?1, 'P', '2024-01-01T00:00:00+00:00')");
+  ASSERT_TRUE(stmt);
+  ASSERT_TRUE(stmt->bind(kProject));
+  ASSERT_TRUE(stmt->run());
+}
+
+// The soundness every failure must leave behind, checked on the vault. A
+// process killed between placing a file and writing its row may leave that
+// one file without a row (`in_flight`).
+void expect_sound_vault(const std::string& vault, size_t in_flight = 0) {
+  auto db = testing::open_vault_db(vault);
+  auto check = db.prepare("PRAGMA integrity_check");
+  ASSERT_TRUE(check && *check->step());
+  EXPECT_EQ(*check->text(0), "ok");
+
+  std::set<std::string> named;
+  auto rows = db.prepare("SELECT file_path, metadata FROM models");
+  ASSERT_TRUE(rows);
+  while (*rows->step()) {
+    const std::string path = *rows->text(0);
+    named.insert(path);
+    std::error_code ec;
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path, ec))) << path;
+    EXPECT_EQ(*rows->text(1), "{\"file_size\":" + std::to_string(fs::file_size(path)) + "}")
+        << path;
+  }
+  // Every recognised file in a files folder has its row.
+  size_t orphans = 0;
+  for (const auto& e : fs::recursive_directory_iterator(vault)) {
+    if (!e.is_regular_file() ||
+        e.path().parent_path().string().find("/files") == std::string::npos) {
+      continue;
+    }
+    std::string ext = e.path().extension().string();
+    if (!ext.empty()) ext = ext.substr(1);
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kRecognised.count(ext) && !named.count(e.path().string())) ++orphans;
+  }
+  EXPECT_LE(orphans, in_flight);
+  if (fs::exists(vault + "/.staging")) {
+    EXPECT_TRUE(fs::is_empty(vault + "/.staging"));
+  }
+}
+
+class ImportSafety : public ::testing::Test {
+ protected:
+  void SetUp() override { seed_project(home_.path()); }
+
+  std::string vault() const { return home_.vault(); }
+  std::string files() const { return vault() + "/projects/" + kProject + "/files"; }
+
+  std::string write_zip(const std::vector<TestEntry>& entries) {
+    const std::string path = home_.path() + "/in" + std::to_string(++count_) + ".zip";
+    testing::write_file(path, build_zip(entries));
+    return path;
+  }
+  json extract(const std::string& zip_path) {
+    return testing::invoke(home_.path(), "extract_zip_to_project",
+                           {{"projectId", kProject}, {"zipPath", zip_path}});
+  }
+  // Every path below `files`, relative to it ("/" after folders).
+  std::set<std::string> tree() const {
+    std::set<std::string> out;
+    if (!fs::exists(files())) return out;
+    for (const auto& e : fs::recursive_directory_iterator(files())) {
+      out.insert(fs::relative(e.path(), files()).string() + (e.is_directory() ? "/" : ""));
+    }
+    return out;
+  }
+
+  TempHome home_;
+  int count_ = 0;
+};
+
+// Archives imported one after another into one project: the answer of the
+// last, the files it leaves and their contents.
+TEST_F(ImportSafety, CraftedArchivesLeaveASoundVault) {
+  const std::string long_name(256, 'n');
+  std::vector<TestEntry> deep;
+  std::string deep_name;
+  for (int i = 0; i < 17; ++i) deep_name += std::string(250, 'd') + "/";
+  const std::string megabyte(1 << 20, 'z');
+
+  struct Case {
+    const char* what;
+    std::vector<std::vector<TestEntry>> archives;  // imported in order; the last one's answer
+    std::string error;                             // empty: success
+    std::map<std::string, std::string> contents;   // files below `files` after all
+    size_t models = 0;                             // rows in the library after all
+  };
+  const Case cases[] = {
+      {"a second archive whose entry fails its checksum leaves the first file",
+       {{{.name = "part.stl", .data = "AAA"}}, {{.name = "part.stl", .data = "BBB", .crc = 1}}},
+       "Invalid checksum",
+       {{"part.stl", "AAA"}},
+       1},
+      {"a same-named entry with other bytes takes a free name",
+       {{{.name = "part.stl", .data = "AAA"}},
+        {{.name = "part.stl", .data = "BBB"}, {.name = "part.stl", .data = "CCC"}}},
+       "",
+       {{"part.stl", "AAA"}, {"part (2).stl", "BBB"}, {"part (3).stl", "CCC"}},
+       3},
+      {"the same archive twice shares its files",
+       {{{.name = "part.stl", .data = "AAA"}}, {{.name = "part.stl", .data = "AAA"}}},
+       "",
+       {{"part.stl", "AAA"}},
+       2},
+      {"a bad checksum after good entries keeps only the good ones",
+       {{{.name = "a.stl", .data = "good"},
+         {.name = "b.obj", .data = "also good", .method = 8},
+         {.name = "c.stl", .data = std::string(200000, 'c'), .method = 8, .crc = 5}}},
+       "Invalid checksum",
+       {{"a.stl", "good"}, {"b.obj", "also good"}},
+       2},
+      {"an entry larger than it declares is stopped at its size",
+       {{{.name = "lie.stl", .data = megabyte, .method = 8, .declared_size = 100}}},
+       "invalid Zip archive: entry size does not match the central directory",
+       {},
+       0},
+      {"entries whose data overlap are refused before anything is written",
+       {{{.name = "one.stl", .data = "shared block", .method = 8},
+         {.name = "two.stl", .data = "shared block", .method = 8, .central_offset = 0}}},
+       "unsupported Zip archive: overlapping entries",
+       {},
+       0},
+      {"a name over 255 bytes is refused before anything is written",
+       {{{.name = "first.stl", .data = "x"}, {.name = "dir/" + long_name + ".stl", .data = "y"}}},
+       "File name too long (over 255 bytes): dir/" + long_name + ".stl",
+       {},
+       0},
+      {"a path over 4,095 bytes is refused before anything is written",
+       {{{.name = "first.stl", .data = "x"}, {.name = deep_name + "a.stl", .data = "y"}}},
+       "Path too long (over 4,095 bytes): " + deep_name + "a.stl",
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    seed_project(home.path());
+    const std::string out = home.vault() + "/projects/" + kProject + "/files";
+    json answer;
+    for (const auto& entries : c.archives) {
+      const std::string path = home.path() + "/in" + std::to_string(++count_) + ".zip";
+      testing::write_file(path, build_zip(entries));
+      answer = testing::invoke(home.path(), "extract_zip_to_project",
+                               {{"projectId", kProject}, {"zipPath", path}});
+    }
+    if (c.error.empty()) {
+      testing::ok(answer);
+    } else {
+      EXPECT_EQ(testing::err(answer), c.error);
+    }
+    std::map<std::string, std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(out)) {
+      if (e.is_regular_file()) {
+        found[fs::relative(e.path(), out).string()] = testing::read_file(e.path().string());
+      }
+    }
+    EXPECT_EQ(found, c.contents);
+    auto db = testing::open_vault_db(home.vault());
+    auto n = db.prepare("SELECT COUNT(*) FROM models");
+    ASSERT_TRUE(n && *n->step());
+    EXPECT_EQ(static_cast<size_t>(*n->integer(0)), c.models);
+    expect_sound_vault(home.vault());
+  }
+}
+
+TEST_F(ImportSafety, AnEntryNamedLikeAStoredFileNeverReplacesIt) {
+  const std::string src = home_.path() + "/single.stl";
+  testing::write_file(src, "single import");
+  const json model = testing::ok(testing::invoke(home_.path(), "import_file_to_project",
+                                                 {{"projectId", kProject}, {"filePath", src}}));
+  const std::string id = model["id"];
+  const json got =
+      testing::ok(extract(write_zip({{.name = id + ".stl", .data = "archive bytes"}})));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(testing::read_file(files() + "/" + id + ".stl"), "single import");
+  EXPECT_EQ(got[0]["file_path"], files() + "/" + id + " (2).stl");
+  EXPECT_EQ(testing::read_file(files() + "/" + id + " (2).stl"), "archive bytes");
+  expect_sound_vault(vault());
+}
+
+TEST_F(ImportSafety, ACopyWhoseRowFailsIsRemoved) {
+  {
+    auto db = testing::open_vault_db(vault());
+    ASSERT_TRUE(
+        db.execute("CREATE TRIGGER refuse BEFORE INSERT ON models "
+                   "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+  }
+  const std::string src = home_.path() + "/single.stl";
+  testing::write_file(src, "single import");
+  EXPECT_EQ(testing::err(testing::invoke(home_.path(), "import_file_to_project",
+                                         {{"projectId", kProject}, {"filePath", src}})),
+            "refused by the test");
+  EXPECT_EQ(testing::err(testing::invoke(home_.path(), "import_model", {{"filePath", src}})),
+            "refused by the test");
+  EXPECT_EQ(testing::err(extract(write_zip(
+                {{.name = "notes.txt", .data = "kept, no row"}, {.name = "a.stl", .data = "x"}}))),
+            "refused by the test");
+  EXPECT_EQ(tree(), std::set<std::string>{"notes.txt"});
+  for (const auto& e : fs::recursive_directory_iterator(vault() + "/models")) {
+    EXPECT_FALSE(e.is_regular_file()) << e.path();
+  }
+  expect_sound_vault(vault());
+}
+
+TEST_F(ImportSafety, StartUpEmptiesTheStagingFolder) {
+  testing::write_file(vault() + "/.staging/.part-left-by-a-killed-import", std::string(4096, 'p'));
+  fs::create_directories(vault() + "/.staging/odd/folder");
+  testing::ok(testing::invoke(home_.path(), "get_vault_path"));
+  EXPECT_TRUE(fs::is_empty(vault() + "/.staging"));
+}
+
+TEST_F(ImportSafety, DosFolderAttributeMakesAFolder) {
+  const json got =
+      testing::ok(extract(testing::testdata("zip/libarchive/test_read_format_zip_msdos.zip")));
+  EXPECT_EQ(got, json::array());
+  EXPECT_EQ(tree(), (std::set<std::string>{"abc", "def/", "def/foo", "ghi/", "jkl/", "mno/"}));
+}
+
+TEST_F(ImportSafety, PlantedLinkFoldersReceiveNothing) {
+  const std::string outside = home_.path() + "/outside";
+  fs::create_directories(outside);
+  const std::string project = vault() + "/projects/" + kProject;
+  // The project gets its folder with the first import.
+  testing::ok(extract(write_zip({})));
+  for (const char* sub : {"files", "images"}) {
+    SCOPED_TRACE(sub);
+    fs::rename(project + "/" + sub, project + "/" + sub + ".real");
+    fs::create_directory_symlink(outside, project + "/" + sub);
+    const std::string refusal = "Not a folder but a symbolic link: " + project + "/" + sub;
+    EXPECT_EQ(testing::err(extract(write_zip({{.name = "a.stl", .data = "x"}}))), refusal);
+    const std::string src = home_.path() + "/b.png";
+    testing::write_file(src, "not really a picture");
+    EXPECT_EQ(testing::err(testing::invoke(home_.path(), "import_file_to_project",
+                                           {{"projectId", kProject}, {"filePath", src}})),
+              refusal);
+    EXPECT_TRUE(fs::is_empty(outside));
+    fs::remove(project + "/" + sub);
+    fs::rename(project + "/" + sub + ".real", project + "/" + sub);
+  }
+}
+
+TEST_F(ImportSafety, NulInAPathArgumentIsRefused) {
+  const std::string src = home_.path() + "/user.stl";
+  testing::write_file(src, "solid");
+  const std::string zip = write_zip({{.name = "a.stl", .data = "x"}});
+  struct Case {
+    const char* command;
+    json args;
+    const char* key;
+  };
+  const std::string nul("\0", 1);
+  const Case cases[] = {
+      {"import_model", {{"filePath", src + nul + ".png"}}, "filePath"},
+      {"import_file_to_project",
+       {{"projectId", kProject}, {"filePath", src + nul + ".png"}},
+       "filePath"},
+      {"extract_zip_to_project",
+       {{"projectId", kProject}, {"zipPath", zip + nul + "junk"}},
+       "zipPath"},
+      {"import_cover_image", {{"modelId", "m"}, {"imagePath", src + nul + ".png"}}, "imagePath"},
+      {"open_in_viewer", {{"filePath", src + nul}}, "filePath"},
+      {"open_in_explorer", {{"path", src + nul}}, "path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(testing::err(testing::invoke(home_.path(), c.command, c.args)),
+              std::string("invalid args `") + c.key + "` for command `" + c.command +
+                  "`: the path contains a NUL character");
+  }
+  auto db = testing::open_vault_db(vault());
+  auto n = db.prepare("SELECT COUNT(*) FROM models");
+  ASSERT_TRUE(n && *n->step());
+  EXPECT_EQ(*n->integer(0), 0);
+  EXPECT_FALSE(fs::exists(files()));
+}
+
+// A small file system as HOME (root only: it takes a tmpfs mount).
+class FullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    mount_ = scratch_.path() + "/small";
+    fs::create_directories(mount_);
+    if (::mount("tmpfs", mount_.c_str(), "tmpfs", 0, "size=2m") != 0) {
+      GTEST_SKIP() << "can't mount a tmpfs here";
+    }
+    mounted_ = true;
+    seed_project(mount_);
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(mount_.c_str(), MNT_DETACH);
+  }
+  TempHome scratch_;  // on the ordinary disk: the sources live here
+  std::string mount_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullDisk, ImportsThatDontFitAreRefusedAndLeaveNoFile) {
+  const std::string zip = scratch_.path() + "/big.zip";
+  testing::write_file(
+      zip, build_zip({{.name = "small.stl", .data = "fits"},
+                      {.name = "big.stl", .data = std::string(3000000, 'b'), .method = 8}}));
+  const std::string got = testing::err(testing::invoke(
+      mount_, "extract_zip_to_project", {{"projectId", kProject}, {"zipPath", zip}}));
+  EXPECT_TRUE(got.starts_with("Not enough free space: the archive needs 3.0 MB, ")) << got;
+  EXPECT_TRUE(got.ends_with(" are free")) << got;
+
+  const std::string single = scratch_.path() + "/big.obj";
+  testing::write_file(single, std::string(3000000, 'o'));
+  for (const char* command : {"import_model", "import_file_to_project"}) {
+    SCOPED_TRACE(command);
+    const std::string text = testing::err(
+        testing::invoke(mount_, command, {{"projectId", kProject}, {"filePath", single}}));
+    EXPECT_TRUE(text.starts_with("Not enough free space: the file needs 3.0 MB, ")) << text;
+  }
+  const std::string vault = mount_ + "/Documents/Kelvane";
+  for (const auto& e : fs::recursive_directory_iterator(vault)) {
+    if (e.is_regular_file()) {
+      EXPECT_TRUE(e.path().string().starts_with(vault + "/db/")) << e.path();
+    }
+  }
+  expect_sound_vault(vault);
+}
+
+// Starts the driver on `request` and kills it with SIGKILL once `started`
+// holds (or after ten seconds), then lets a second start-up run.
+void kill_mid_command(const std::string& home, const std::string& request,
+                      const std::function<bool()>& started) {
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> env_text = {"HOME=" + home};
+  for (char** e = environ; *e; ++e) {
+    if (!std::string(*e).starts_with("HOME=")) env_text.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(KELVANE_INVOKE), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, KELVANE_INVOKE, &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  const std::string line = request + "\n";
+  ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!started() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(in[1]);
+  testing::ok(testing::invoke(home, "get_vault_path"));  // the next start-up
+}
+
+TEST_F(ImportSafety, KilledArchiveImportLeavesASoundVault) {
+  std::vector<TestEntry> entries;
+  for (int i = 0; i < 2000; ++i) {
+    entries.push_back(
+        {.name = "set" + std::to_string(i / 200) + "/part" + std::to_string(i) + ".stl",
+         .data = std::string(2000 + i, static_cast<char>('a' + i % 26)),
+         .method = static_cast<uint16_t>(i % 2 ? 8 : 0)});
+  }
+  const std::string zip = write_zip(entries);
+  const json request = {{"cmd", "extract_zip_to_project"},
+                        {"args", {{"projectId", kProject}, {"zipPath", zip}}}};
+  // Killed once the import is well under way.
+  kill_mid_command(home_.path(), request.dump(), [&] { return fs::exists(files() + "/set2"); });
+  expect_sound_vault(vault(), /*in_flight=*/1);
+  auto db = testing::open_vault_db(vault());
+  auto n = db.prepare("SELECT COUNT(*) FROM models");
+  ASSERT_TRUE(n && *n->step());
+  EXPECT_LT(*n->integer(0), 2000);
+}
+
+TEST_F(ImportSafety, KilledSingleImportLeavesASoundVault) {
+  const std::string src = home_.path() + "/large.obj";
+  {
+    std::string chunk(1 << 20, 'v');
+    std::ofstream f(src, std::ios::binary);
+    for (int i = 0; i < 64; ++i) f << chunk;
+  }
+  const json request = {{"cmd", "import_file_to_project"},
+                        {"args", {{"projectId", kProject}, {"filePath", src}}}};
+  // Killed as soon as the command has the project's folder, while it copies.
+  kill_mid_command(home_.path(), request.dump(), [&] { return fs::exists(files()); });
+  expect_sound_vault(vault(), /*in_flight=*/1);
+  for (const auto& e : fs::directory_iterator(files())) {
+    EXPECT_EQ(fs::file_size(e.path()), 64u << 20) << "a partial copy under " << e.path();
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
