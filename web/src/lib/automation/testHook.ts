@@ -1,0 +1,16 @@
+// Read-only views of page internals for the end-to-end tests. A window can be
+// driven by WebDriver only in the automation build, so outside it nothing is
+// exposed.
+
+declare global {
+  interface Window {
+    __KELVANE_TEST__?: Record<string, unknown>;
+  }
+}
+
+/** Puts `value` at `window.__KELVANE_TEST__[name]` when the window is driven by WebDriver. */
+export function exposeForAutomation(name: string, value: unknown): void {
+  if (typeof navigator === 'undefined' || navigator.webdriver !== true) return;
+  window.__KELVANE_TEST__ ??= {};
+  window.__KELVANE_TEST__[name] = value;
+}
