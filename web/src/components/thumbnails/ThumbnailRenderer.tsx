@@ -8,7 +8,7 @@
 // its hold on the loaded file is let go.
 
 import { useEffect, useRef } from 'react';
-import { Group, MeshStandardMaterial } from 'three';
+import { Group } from 'three';
 import type { Model } from '@/lib/native/types';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { holdLoadedModel } from '@/components/model-detail/scene/loaders';
@@ -16,14 +16,7 @@ import { localBounds, modelObject } from '@/components/model-detail/scene/modelO
 import { THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
 import { ThumbnailCapture } from './ThumbnailCapture';
 import { pngDataUrl } from './pngPicture';
-import { leaveStage, takeStage } from './thumbnailStage';
-
-/** One material shared by every thumbnail. */
-let sharedMaterial: MeshStandardMaterial | null = null;
-function thumbnailMaterial(): MeshStandardMaterial {
-  sharedMaterial ??= new MeshStandardMaterial(THUMBNAIL.material);
-  return sharedMaterial;
-}
+import { leaveStage, takeStage, thumbnailMaterial } from './thumbnailStage';
 
 export interface ThumbnailRendererProps {
   model: Model;

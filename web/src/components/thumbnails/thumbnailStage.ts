@@ -8,8 +8,12 @@
 import {
   ACESFilmicToneMapping,
   AmbientLight,
+  BufferGeometry,
   DirectionalLight,
+  Float32BufferAttribute,
   Group,
+  Mesh,
+  MeshStandardMaterial,
   PerspectiveCamera,
   Scene,
   SRGBColorSpace,
@@ -20,8 +24,29 @@ import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, START_CAMERA, THUMBNAIL } from '@
 import { exposeForAutomation } from '@/lib/automation/testHook';
 import { loadedFileCount } from '@/components/model-detail/scene/modelCache';
 
+/** One material shared by every thumbnail. */
+let sharedMaterial: MeshStandardMaterial | null = null;
+export function thumbnailMaterial(): MeshStandardMaterial {
+  sharedMaterial ??= new MeshStandardMaterial(THUMBNAIL.material);
+  return sharedMaterial;
+}
+
 /** How long a stage without a model waits for the next one before it is disposed. */
 const KEEP_IDLE_MS = 2_000;
+
+/** What the end-to-end tests read: the renderer's live counts after each capture. */
+interface StageRecord {
+  /** Counts of the stage when it was made and warmed up. */
+  start: { geometries: number; textures: number } | null;
+  /** Counts after each model was taken out and let go. */
+  after: Array<{ geometries: number; textures: number; loadedFiles: number }>;
+  /** The most loaded files kept when a model was put on the stage or let go. */
+  maxLoadedFiles: number;
+  /** The highest counts seen while a model was drawn. */
+  drawn: { geometries: number; textures: number };
+}
+const record: StageRecord = { start: null, after: [], maxLoadedFiles: 0, drawn: { geometries: 0, textures: 0 } };
+exposeForAutomation('thumbnails', { record, loadedFiles: loadedFileCount });
 
 export class ThumbnailStage {
   readonly renderer: WebGLRenderer;
@@ -43,6 +68,23 @@ export class ThumbnailStage {
     const fill = new DirectionalLight(FILL_LIGHT.color, FILL_LIGHT.intensity);
     fill.position.set(...FILL_LIGHT.position);
     this.scene.add(key, fill, this.group);
+    this.warmUp();
+  }
+
+  /**
+   * Draws one triangle in the thumbnail material, so that its shader and the
+   * renderer's own lookup table for physically based materials are made once
+   * here rather than inside the first capture; what stays on the renderer
+   * after this is what it holds between captures.
+   */
+  private warmUp(): void {
+    const triangle = new BufferGeometry();
+    triangle.setAttribute('position', new Float32BufferAttribute([0, 0, 0, 1, 0, 0, 0, 1, 0], 3));
+    triangle.computeVertexNormals();
+    this.group.add(new Mesh(triangle, thumbnailMaterial()));
+    this.renderer.render(this.scene, this.camera);
+    this.clear();
+    triangle.dispose();
   }
 
   /** Puts `object` in the group and the camera back at its start. */
@@ -54,10 +96,14 @@ export class ThumbnailStage {
     this.camera.lookAt(0, 0, 0);
     this.camera.updateProjectionMatrix();
     this.group.add(object);
+    record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount());
   }
 
   /** Takes the model out, and the render lists' references to it with it. */
   clear(): void {
+    const { geometries, textures } = this.renderer.info.memory;
+    record.drawn.geometries = Math.max(record.drawn.geometries, geometries);
+    record.drawn.textures = Math.max(record.drawn.textures, textures);
     this.group.clear();
     this.renderer.renderLists.dispose();
   }
@@ -68,18 +114,6 @@ export class ThumbnailStage {
     this.renderer.forceContextLoss();
   }
 }
-
-/** What the end-to-end tests read: the renderer's live counts after each capture. */
-interface StageRecord {
-  /** Counts of the stage when it was made. */
-  start: { geometries: number; textures: number } | null;
-  /** Counts after each model was taken out and let go. */
-  after: Array<{ geometries: number; textures: number; loadedFiles: number }>;
-  /** The most loaded files kept at any moment a capture started or ended. */
-  maxLoadedFiles: number;
-}
-const record: StageRecord = { start: null, after: [], maxLoadedFiles: 0 };
-exposeForAutomation('thumbnails', { record, loadedFiles: loadedFileCount });
 
 let stage: ThumbnailStage | null = null;
 let idleTimer: ReturnType<typeof setTimeout> | undefined;
@@ -93,7 +127,6 @@ export function takeStage(): ThumbnailStage {
     const { geometries, textures } = stage.renderer.info.memory;
     record.start = { geometries, textures };
   }
-  record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount());
   return stage;
 }
 
