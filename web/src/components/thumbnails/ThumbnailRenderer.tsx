@@ -60,7 +60,7 @@ export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererPr
           () => stage.group,
           (pixels) => {
             stage.clear();
-            pngDataUrl(pixels).then(report, () => report());
+            pixels.then(pngDataUrl).then(report, () => report());
           },
         );
         const tick = () => {
@@ -69,6 +69,8 @@ export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererPr
             capture.frame(stage.renderer, stage.scene, stage.camera);
             if (capture.captured) return;
             stage.renderer.render(stage.scene, stage.camera);
+            // Hand the frame to the GPU now, so that it is drawn before the capture waits for it.
+            stage.renderer.getContext().flush();
           } catch {
             return report();
           }

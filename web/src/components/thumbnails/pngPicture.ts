@@ -43,33 +43,30 @@ function chunk(type: string, body: Uint8Array): Uint8Array {
   return out;
 }
 
-/** The PNG scanlines (filter byte and row): straight alpha, top row first. */
+/** The PNG scanlines (filter byte and row): straight alpha, top row first, in one pass. */
 export function pngRows({ width, height, data }: ReadPixels): Uint8Array {
   const stride = width * 4;
-  const straight = new Uint8Array(stride * height);
+  const rows = new Uint8Array((stride + 1) * height);
+  let above = new Uint8Array(stride);
+  let row = new Uint8Array(stride);
   for (let y = 0; y < height; y++) {
     const from = (height - 1 - y) * stride;
-    const to = y * stride;
     for (let x = 0; x < stride; x += 4) {
       const a = data[from + x + 3]!;
-      straight[to + x + 3] = a;
-      if (a === 0) continue;
+      row[x + 3] = a;
       for (let k = 0; k < 3; k++) {
         const c = data[from + x + k]!;
-        straight[to + x + k] = a === 255 ? c : Math.min(255, Math.round((c * 255) / a));
+        row[x + k] = a === 255 ? c : a === 0 ? 0 : Math.min(255, Math.round((c * 255) / a));
       }
     }
-  }
-  const rows = new Uint8Array((stride + 1) * height);
-  for (let y = 0; y < height; y++) {
     const at = y * (stride + 1);
-    const row = y * stride;
-    rows[at] = y === 0 ? 0 : FILTER_UP;
     if (y === 0) {
-      rows.set(straight.subarray(0, stride), at + 1);
-      continue;
+      rows.set(row, at + 1);
+    } else {
+      rows[at] = FILTER_UP;
+      for (let x = 0; x < stride; x++) rows[at + 1 + x] = (row[x]! - above[x]!) & 0xff;
     }
-    for (let x = 0; x < stride; x++) rows[at + 1 + x] = (straight[row + x]! - straight[row - stride + x]!) & 0xff;
+    [above, row] = [row, above];
   }
   return rows;
 }
