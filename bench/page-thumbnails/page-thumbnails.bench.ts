@@ -8,7 +8,8 @@ import { join } from 'node:path';
 // it, expect, beforeAll and afterAll are vitest's globals (see vitest.bench.config.ts).
 import { runDriver, startApp, testdataDir, type App } from '../../web/e2e/harness';
 
-const COUNT = 200;
+// KELVANE_BENCH_COUNT makes a smaller library for a quick look; the figures are for 200.
+const COUNT = Number(process.env.KELVANE_BENCH_COUNT ?? 200);
 const MIN_BYTES = 100_000;
 const MAX_BYTES = 4_950_000;
 /** The queue counts as stuck when no thumbnail has come for this long. */
