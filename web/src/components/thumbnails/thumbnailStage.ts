@@ -46,7 +46,7 @@ interface StageRecord {
   drawn: { geometries: number; textures: number };
 }
 const record: StageRecord = { start: null, after: [], maxLoadedFiles: 0, drawn: { geometries: 0, textures: 0 } };
-exposeForAutomation('thumbnails', { record, loadedFiles: loadedFileCount });
+const recording = exposeForAutomation('thumbnails', { record, loadedFiles: loadedFileCount });
 
 export class ThumbnailStage {
   readonly renderer: WebGLRenderer;
@@ -96,14 +96,16 @@ export class ThumbnailStage {
     this.camera.lookAt(0, 0, 0);
     this.camera.updateProjectionMatrix();
     this.group.add(object);
-    record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount());
+    if (recording) record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount());
   }
 
   /** Takes the model out, and the render lists' references to it with it. */
   clear(): void {
-    const { geometries, textures } = this.renderer.info.memory;
-    record.drawn.geometries = Math.max(record.drawn.geometries, geometries);
-    record.drawn.textures = Math.max(record.drawn.textures, textures);
+    if (recording) {
+      const { geometries, textures } = this.renderer.info.memory;
+      record.drawn.geometries = Math.max(record.drawn.geometries, geometries);
+      record.drawn.textures = Math.max(record.drawn.textures, textures);
+    }
     this.group.clear();
     this.renderer.renderLists.dispose();
   }
@@ -132,10 +134,12 @@ export function takeStage(): ThumbnailStage {
 
 /** Called after a capture has let go of its model; disposes the stage if no capture follows soon. */
 export function leaveStage(used: ThumbnailStage): void {
-  const { geometries, textures } = used.renderer.info.memory;
-  const loadedFiles = loadedFileCount();
-  record.after.push({ geometries, textures, loadedFiles });
-  record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFiles);
+  if (recording) {
+    const { geometries, textures } = used.renderer.info.memory;
+    const loadedFiles = loadedFileCount();
+    record.after.push({ geometries, textures, loadedFiles });
+    record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFiles);
+  }
   if (idleTimer !== undefined) clearTimeout(idleTimer);
   idleTimer = setTimeout(() => {
     idleTimer = undefined;

@@ -8,9 +8,13 @@ declare global {
   }
 }
 
-/** Puts `value` at `window.__KELVANE_TEST__[name]` when the window is driven by WebDriver. */
-export function exposeForAutomation(name: string, value: unknown): void {
-  if (typeof navigator === 'undefined' || navigator.webdriver !== true) return;
+/**
+ * Puts `value` at `window.__KELVANE_TEST__[name]` when the window is driven by
+ * WebDriver; answers whether it did, so that callers keep records only then.
+ */
+export function exposeForAutomation(name: string, value: unknown): boolean {
+  if (typeof navigator === 'undefined' || navigator.webdriver !== true) return false;
   window.__KELVANE_TEST__ ??= {};
   window.__KELVANE_TEST__[name] = value;
+  return true;
 }
