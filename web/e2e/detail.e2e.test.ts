@@ -48,6 +48,39 @@ function gltfCube(): Uint8Array {
   return new TextEncoder().encode(JSON.stringify(gltf));
 }
 
+// A glTF square with its own texture (a PNG embedded as a data URI).
+function texturedGltf(png: string): Uint8Array {
+  const p = [-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0];
+  const uv = [0, 1, 1, 1, 1, 0, 0, 0];
+  const idx = [0, 1, 2, 0, 2, 3];
+  const buf = Buffer.alloc(p.length * 4 + uv.length * 4 + idx.length * 2);
+  p.forEach((v, i) => buf.writeFloatLE(v, i * 4));
+  uv.forEach((v, i) => buf.writeFloatLE(v, p.length * 4 + i * 4));
+  idx.forEach((v, i) => buf.writeUInt16LE(v, (p.length + uv.length) * 4 + i * 2));
+  const gltf = {
+    asset: { version: '2.0' },
+    scene: 0,
+    scenes: [{ nodes: [0] }],
+    nodes: [{ mesh: 0 }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0, TEXCOORD_0: 1 }, indices: 2, material: 0 }] }],
+    materials: [{ pbrMetallicRoughness: { baseColorTexture: { index: 0 }, metallicFactor: 0 } }],
+    textures: [{ source: 0 }],
+    images: [{ uri: `data:image/png;base64,${readFileSync(png).toString('base64')}` }],
+    buffers: [{ byteLength: buf.length, uri: `data:application/octet-stream;base64,${buf.toString('base64')}` }],
+    bufferViews: [
+      { buffer: 0, byteOffset: 0, byteLength: p.length * 4 },
+      { buffer: 0, byteOffset: p.length * 4, byteLength: uv.length * 4 },
+      { buffer: 0, byteOffset: (p.length + uv.length) * 4, byteLength: idx.length * 2 },
+    ],
+    accessors: [
+      { bufferView: 0, componentType: 5126, count: 4, type: 'VEC3', min: [-1, -1, 0], max: [1, 1, 0] },
+      { bufferView: 1, componentType: 5126, count: 4, type: 'VEC2' },
+      { bufferView: 2, componentType: 5123, count: idx.length, type: 'SCALAR' },
+    ],
+  };
+  return new TextEncoder().encode(JSON.stringify(gltf));
+}
+
 // A binary STL of `n` small random triangles (50 MB for a million).
 function bigStl(n: number): Uint8Array {
   const b = Buffer.alloc(84 + 50 * n);
@@ -281,6 +314,94 @@ describe('page-side thumbnails', () => {
       }, 10_000);
     }
     await app.screenshot('thumbnails-three-stl');
+  });
+});
+
+describe('page-side thumbnails keep nothing', () => {
+  let app: App;
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-thumbs-keep-'));
+  const picture = join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png');
+  const stl = ['20mm-xyz-cube.stl', '7_8ths_cube.stl', 'angle_block.STL', 'busted.STL', 'cylinder.stl', 'featuretype.STL',
+    'idler_riser.STL', 'plate_holes.STL', 'round.stl', 'teapot.stl', 'unit_sphere.STL', '1002_tray_bottom.STL'];
+  const obj = ['box.obj', 'ico4.obj', 'rabbit.obj', 'tube.obj'];
+  const good: Seed[] = [
+    ...stl.map((f, i): Seed => ({ id: `stl${i}`, name: `Part ${i}`, category: 'THREE_D', extension: 'stl', from: mesh(`stl/trimesh/${f}`) })),
+    ...obj.map((f, i): Seed => ({ id: `obj${i}`, name: `Shape ${i}`, category: 'THREE_D', extension: 'obj', from: mesh(`obj/trimesh/${f}`) })),
+    { id: 'gltf0', name: 'Cube A', category: 'THREE_D', extension: 'gltf', from: gltfCube() },
+    { id: 'gltf1', name: 'Cube B', category: 'THREE_D', extension: 'gltf', from: gltfCube() },
+    { id: 'tex0', name: 'Sign A', category: 'THREE_D', extension: 'gltf', from: texturedGltf(picture) },
+    { id: 'tex1', name: 'Sign B', category: 'THREE_D', extension: 'gltf', from: texturedGltf(picture) },
+  ];
+  // Empty STLs: no facets (84 bytes) and no bytes at all.
+  const empty: Seed[] = [
+    { id: 'empty0', name: 'No Facets', category: 'THREE_D', extension: 'stl', from: mesh('stl/trimesh/emptyIO/stl_empty_bin.stl') },
+    { id: 'empty1', name: 'No Bytes', category: 'THREE_D', extension: 'stl', from: new Uint8Array(0) },
+  ];
+
+  beforeAll(async () => {
+    mkdirSync(join(home, 'Documents'), { recursive: true });
+    app = await startApp({ home });
+  });
+
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('renders 20 models leaving the renderer and the loaded-file cache as before, and skips empty STLs quietly', async () => {
+    // Watch for uncaught errors and warnings before the library page is shown.
+    await app.driver.get('kelvane://localhost/settings');
+    await app.driver.wait(async () => (await app.driver.findElements(By.css('a[href="/models"]'))).length > 0, 20_000);
+    await app.run(`() => {
+      const seen = (window.__SEEN__ = { errors: [], warnings: [] });
+      window.addEventListener('error', (e) => seen.errors.push(String(e.message)));
+      window.addEventListener('unhandledrejection', (e) => seen.errors.push(String(e.reason)));
+      const warn = console.warn.bind(console);
+      console.warn = (...a) => { seen.warnings.push(a.map(String).join(' ')); warn(...a); };
+    }`);
+    seedVault(home, [...empty, ...good]);
+    await app.driver.findElement(By.css('a[href="/models"]')).click();
+    interface Seen {
+      record: {
+        start: { geometries: number; textures: number } | null;
+        after: Array<{ geometries: number; textures: number; loadedFiles: number }>;
+        maxLoadedFiles: number;
+        drawn: { geometries: number; textures: number };
+      };
+      loadedFiles: number;
+      errors: string[];
+      warnings: string[];
+    }
+    const read = () =>
+      app.run<Seen | null>(`() => {
+        const t = window.__KELVANE_TEST__?.thumbnails;
+        return t ? { record: t.record, loadedFiles: t.loadedFiles(), errors: window.__SEEN__.errors, warnings: window.__SEEN__.warnings } : null;
+      }`);
+    const total = good.length + empty.length;
+    const seen = (await app.driver.wait(async () => {
+      const s = await read();
+      return s && s.record.after.length >= total ? s : null;
+    }, 120_000, 'the queue never finished'))!;
+
+    expect(seen.record.after).toHaveLength(total);
+    // The models did reach the renderer (the textured glTF with its picture)...
+    expect(seen.record.drawn.geometries).toBeGreaterThan(seen.record.start!.geometries);
+    expect(seen.record.drawn.textures).toBeGreaterThan(seen.record.start!.textures);
+    // ...and none of them stayed on it.
+    for (const after of seen.record.after) {
+      expect({ geometries: after.geometries, textures: after.textures }).toEqual(seen.record.start);
+    }
+    expect(seen.record.maxLoadedFiles).toBe(1); // the one being captured, the panel being closed
+    expect(seen.loadedFiles).toBe(0);
+    expect(seen.errors).toEqual([]);
+    expect(seen.warnings.filter((w) => /deprecated/i.test(w))).toEqual([]);
+
+    const models = await app.driver.wait(async () => {
+      const list = await allModels(app);
+      return list.filter((m) => m.thumbnail_path).length === good.length ? list : null;
+    }, 30_000);
+    const withPicture = new Set(models!.filter((m) => m.thumbnail_path).map((m) => m.id));
+    expect(withPicture).toEqual(new Set(good.map((m) => m.id)));
+    await app.screenshot('thumbnails-twenty');
   });
 });
 

@@ -10,7 +10,7 @@ afterEach(() => {
 
 describe('ModelPreview3D of a mesh without triangles', () => {
   it.each([
-    ['an empty STL', '/v/empty.stl', new Uint8Array(0), /^Could not load asset:/],
+    ['an empty STL', '/v/empty.stl', new Uint8Array(0), /^The STL file holds no triangles$/],
     ['an STL header without triangles', '/v/header.stl', new Uint8Array(84), /^The STL file holds no triangles$/],
   ])('shows the failure notice for %s, with nothing uncaught', async (_name, path, bytes, message) => {
     fakeFiles({ [path]: bytes });

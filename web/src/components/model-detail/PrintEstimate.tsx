@@ -11,7 +11,7 @@ import {
   PRINT_TIME_ASSUMPTIONS,
   type PrintSettings,
 } from '@/lib/geometry/estimate';
-import { objVolume, STL_NO_TRIANGLES } from '@/lib/geometry/volume';
+import { objVolume } from '@/lib/geometry/volume';
 import { readFileText } from './readFile';
 import { loadStlMesh } from './scene/stlMesh';
 
@@ -26,11 +26,7 @@ export interface PrintEstimateProps {
  * parse as the 3D preview's, off the page thread), OBJ as text.
  */
 export async function measureFile(filePath: string, extension: string): Promise<number> {
-  if (extension === 'stl') {
-    const mesh = await loadStlMesh(filePath);
-    if (mesh.triangles === 0) throw new Error(STL_NO_TRIANGLES);
-    return mesh.volume;
-  }
+  if (extension === 'stl') return (await loadStlMesh(filePath)).volume;
   return objVolume(await readFileText(filePath));
 }
 

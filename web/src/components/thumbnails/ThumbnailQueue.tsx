@@ -3,12 +3,15 @@
 //
 // Every model is rendered at most once while the queue is mounted, whatever the
 // outcome. A change of the candidate list never stops the current render; its
-// picture is stored even when the model is no longer listed.
+// picture is stored even when the model is no longer listed. The next model is
+// taken only at an idle moment after a frame, so that the page draws and
+// answers input between two captures.
 
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { saveThumbnail } from '@/lib/native/commands';
 import type { Model } from '@/lib/native/types';
 import { ErrorBoundary } from '@/components/model-detail/ErrorBoundary';
+import { afterIdleFrame } from './idle';
 import { nextCandidate } from './needsThumbnail';
 
 const ThumbnailRenderer = lazy(() => import('./ThumbnailRenderer'));
@@ -27,9 +30,8 @@ export function ThumbnailQueue({ models, onGenerated }: ThumbnailQueueProps) {
   generated.current = onGenerated;
 
   useEffect(() => {
-    if (current !== null) return;
-    const next = nextCandidate(models, attempted.current);
-    if (next !== null) setCurrent(next);
+    if (current !== null || nextCandidate(models, attempted.current) === null) return;
+    return afterIdleFrame(() => setCurrent(nextCandidate(models, attempted.current)));
   }, [models, current]);
 
   const finish = useCallback((model: Model, dataUrl?: string) => {

@@ -1,25 +1,22 @@
-// The off-screen scene that draws one model for its thumbnail: 400 by 400 CSS
-// pixels at pixel ratio 2 (an 800 by 800 picture), transparent background, no
-// environment, controls or rotation. Reports a PNG data URL, or nothing when
-// the model fails to load or no picture comes within the time limit.
+// Draws one model for its thumbnail on the shared off-screen stage and reports
+// a PNG data URL, or nothing when the model fails to load, has nothing to
+// draw, or no picture comes within the time limit. Each frame of the capture
+// is drawn in its own display frame, so the page keeps its turn between them;
+// the picture is encoded off the drawing loop.
+//
+// When it is removed, everything it made goes: the model leaves the stage and
+// its hold on the loaded file is let go.
 
-import { Suspense, useEffect, useRef } from 'react';
-import { Canvas } from '@react-three/fiber';
-import { MeshStandardMaterial, type Group } from 'three';
+import { useEffect, useRef } from 'react';
+import { Group } from 'three';
 import type { Model } from '@/lib/native/types';
 import { assetUrl } from '@/lib/format/assetUrl';
-import { ErrorBoundary } from '@/components/model-detail/ErrorBoundary';
-import { CentredModel } from '@/components/model-detail/scene/CentredModel';
-import { ModelLoaded } from '@/components/model-detail/scene/ModelLoaded';
-import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, START_CAMERA, THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
+import { holdLoadedModel } from '@/components/model-detail/scene/loaders';
+import { localBounds, modelObject } from '@/components/model-detail/scene/modelObject';
+import { THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
 import { ThumbnailCapture } from './ThumbnailCapture';
-
-/** One material shared by every thumbnail. */
-let sharedMaterial: MeshStandardMaterial | null = null;
-function thumbnailMaterial(): MeshStandardMaterial {
-  sharedMaterial ??= new MeshStandardMaterial(THUMBNAIL.material);
-  return sharedMaterial;
-}
+import { pngDataUrl } from './pngPicture';
+import { leaveStage, takeStage, thumbnailMaterial } from './thumbnailStage';
 
 export interface ThumbnailRendererProps {
   model: Model;
@@ -28,60 +25,79 @@ export interface ThumbnailRendererProps {
 }
 
 export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererProps) {
-  const groupRef = useRef<Group>(null);
-  const reported = useRef(false);
   const onDoneRef = useRef(onDone);
   onDoneRef.current = onDone;
-  const report = (dataUrl?: string) => {
-    if (reported.current) return;
-    reported.current = true;
-    onDoneRef.current(dataUrl);
-  };
 
   useEffect(() => {
+    let live = true;
+    let frame = 0;
+    const report = (dataUrl?: string) => {
+      if (!live) return;
+      live = false;
+      onDoneRef.current(dataUrl);
+    };
     const timer = window.setTimeout(() => report(), THUMBNAIL.timeLimitMs);
-    return () => window.clearTimeout(timer);
+    const extension = model.extension.toLowerCase();
+    const stage = takeStage();
+    let held: ReturnType<typeof holdLoadedModel> | null = null;
+    try {
+      held = holdLoadedModel(extension, assetUrl(model.file_path));
+    } catch {
+      report();
+    }
+    held?.loaded.then(
+      (loaded) => {
+        if (!live) return;
+        const object = modelObject(loaded, extension, thumbnailMaterial());
+        const box = localBounds(object);
+        // A file without a single point (an empty STL) gives no picture.
+        if (box.isEmpty()) return report();
+        const centring = new Group();
+        centring.position.copy(box.getCenter(box.min.clone()).negate());
+        centring.add(object);
+        stage.show(centring);
+        const capture = new ThumbnailCapture(
+          () => stage.group,
+          (pixels) => {
+            stage.clear();
+            pixels.then(pngDataUrl).then(report, () => report());
+          },
+        );
+        const tick = () => {
+          if (!live) return;
+          try {
+            capture.frame(stage.renderer, stage.scene, stage.camera);
+            if (capture.captured) return;
+            stage.renderer.render(stage.scene, stage.camera);
+            // Hand the frame to the GPU now, so that it is drawn before the capture waits for it.
+            stage.renderer.getContext().flush();
+          } catch {
+            return report();
+          }
+          frame = requestAnimationFrame(tick);
+        };
+        frame = requestAnimationFrame(tick);
+      },
+      () => report(),
+    );
+    return () => {
+      live = false;
+      cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+      stage.clear();
+      held?.release();
+      leaveStage(stage);
+    };
+    // The queue gives each model a renderer of its own.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  // The stage draws off the document; this marks where the scene of the page is.
   return (
     <div
       aria-hidden="true"
       data-testid="thumbnail-renderer"
-      style={{
-        position: 'fixed',
-        left: -10_000,
-        top: 0,
-        width: THUMBNAIL.size,
-        height: THUMBNAIL.size,
-        pointerEvents: 'none',
-      }}
-    >
-      <ErrorBoundary fallback={() => null} onError={() => report()}>
-        <Suspense fallback={null}>
-          <ModelLoaded extension={model.extension.toLowerCase()} url={assetUrl(model.file_path)}>
-            <Canvas
-              dpr={THUMBNAIL.pixelRatio}
-              gl={{ antialias: true, alpha: true, preserveDrawingBuffer: true }}
-              camera={{ fov: FIELD_OF_VIEW, position: START_CAMERA }}
-            >
-              <ambientLight color="#ffffff" intensity={THUMBNAIL.ambient} />
-              <directionalLight position={KEY_LIGHT.position} intensity={KEY_LIGHT.intensity} color={KEY_LIGHT.color} />
-              <directionalLight position={FILL_LIGHT.position} intensity={FILL_LIGHT.intensity} color={FILL_LIGHT.color} />
-              <Suspense fallback={null}>
-                <group ref={groupRef}>
-                  <CentredModel
-                    extension={model.extension.toLowerCase()}
-                    url={assetUrl(model.file_path)}
-                    material={thumbnailMaterial()}
-                  />
-                </group>
-                <ThumbnailCapture groupRef={groupRef} onCapture={(url) => report(url)} />
-              </Suspense>
-            </Canvas>
-          </ModelLoaded>
-        </Suspense>
-      </ErrorBoundary>
-    </div>
+      style={{ position: 'fixed', left: -10_000, top: 0, width: THUMBNAIL.size, height: THUMBNAIL.size, pointerEvents: 'none' }}
+    />
   );
 }

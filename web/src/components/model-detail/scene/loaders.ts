@@ -7,7 +7,6 @@
 // Everything ships with the application: the Draco decoder files are emitted as
 // assets of the build and the meshopt decoder is part of the script.
 
-import { useLoader } from '@react-three/fiber';
 import { LoaderUtils, type BufferGeometry, type Group, type Object3D } from 'three';
 import { STLLoader } from 'three/examples/jsm/loaders/STLLoader.js';
 import { OBJLoader } from 'three/examples/jsm/loaders/OBJLoader.js';
@@ -20,6 +19,7 @@ import dracoWasmUrl from 'three/examples/jsm/libs/draco/draco_decoder.wasm?url';
 import { assetPath, readUrlBytes, readUrlText } from '../readFile';
 import { loadStlMesh, stlGeometry } from './stlMesh';
 import { parseStl } from './stlParse';
+import { holdLoad, useHeldLoad, type HeldLoad, type LoaderClass } from './modelCache';
 
 /** What a loader gives: one geometry (STL) or an object tree (the rest). */
 export type LoadedModel =
@@ -95,23 +95,47 @@ export function configureGltfLoader(loader: GLTFLoader): void {
 
 const gltfExtensions = (loader: unknown) => configureGltfLoader(loader as GLTFLoader);
 
-/**
- * Loads the model at `url` by its lower-cased extension (stl, obj, glb, gltf,
- * 3mf). Suspends while loading; throws the loader's failure to the nearest
- * error boundary.
- */
-export function useLoadedModel(extension: string, url: string): LoadedModel {
+interface Format {
+  loader: LoaderClass<unknown>;
+  configure?: (loader: unknown) => void;
+  /** The drawn model, taken from the loader's result. */
+  toModel: (loaded: unknown) => LoadedModel;
+}
+
+/** The loader of each format and what the drawn model is taken from. */
+function formatOf(extension: string): Format {
   switch (extension) {
     case 'stl':
-      return { kind: 'geometry', geometry: useLoader(SharedReadSTLLoader, url) as BufferGeometry };
+      return { loader: SharedReadSTLLoader, toModel: (v) => ({ kind: 'geometry', geometry: v as BufferGeometry }) };
     case 'obj':
-      return { kind: 'object', object: useLoader(SharedReadOBJLoader, url) as Group };
+      return { loader: SharedReadOBJLoader, toModel: (v) => ({ kind: 'object', object: v as Group }) };
     case 'glb':
     case 'gltf':
-      return { kind: 'object', object: (useLoader(SharedReadGLTFLoader, url, gltfExtensions) as GLTF).scene };
+      return {
+        loader: SharedReadGLTFLoader,
+        configure: gltfExtensions,
+        toModel: (v) => ({ kind: 'object', object: (v as GLTF).scene }),
+      };
     case '3mf':
-      return { kind: 'object', object: useLoader(SharedRead3MFLoader, url) as Group };
+      return { loader: SharedRead3MFLoader, toModel: (v) => ({ kind: 'object', object: v as Group }) };
     default:
       throw new Error(`Unsupported 3D format: ${extension}`);
   }
+}
+
+/**
+ * Loads the model at `url` by its lower-cased extension (stl, obj, glb, gltf,
+ * 3mf) and holds it while the calling component is mounted. Suspends while
+ * loading; throws the loader's failure to the nearest error boundary.
+ */
+export function useLoadedModel(extension: string, url: string): LoadedModel {
+  const format = formatOf(extension);
+  return format.toModel(useHeldLoad(format.loader, url, format.configure));
+}
+
+/** Loads and holds the model at `url` outside a component; `release` lets it go. */
+export function holdLoadedModel(extension: string, url: string): HeldLoad<LoadedModel> {
+  const format = formatOf(extension);
+  const held = holdLoad(format.loader, url, format.configure);
+  return { loaded: held.loaded.then(format.toModel), release: held.release };
 }

@@ -3,7 +3,7 @@
 // volume rules measure the same bytes.
 
 import { STLLoader } from 'three/examples/jsm/loaders/STLLoader.js';
-import { measureStl } from '@/lib/geometry/volume';
+import { measureStl, STL_NO_TRIANGLES } from '@/lib/geometry/volume';
 
 export interface StlMesh {
   /** Position, normal and (for coloured files) colour arrays by attribute name. */
@@ -13,13 +13,16 @@ export interface StlMesh {
   alpha: number;
   /** The print estimate's volume of the file, in cubic model units. */
   volume: number;
-  /** How many triangles the volume rules found; a file without any has no estimate. */
-  triangles: number;
 }
 
-/** Parses the bytes; throws what the parser throws. Leaves the bytes as they are. */
+/**
+ * Parses the bytes; throws "The STL file holds no triangles" for a file with
+ * nothing to draw (an empty file or a header only), else what the parser
+ * throws. Leaves the bytes as they are.
+ */
 export function parseStl(bytes: ArrayBuffer): StlMesh {
   const { volume, triangles } = measureStl(bytes);
+  if (triangles === 0) throw new Error(STL_NO_TRIANGLES);
   const geometry = new STLLoader().parse(bytes);
   const attributes: StlMesh['attributes'] = {};
   for (const [name, attribute] of Object.entries(geometry.attributes)) {
@@ -32,7 +35,6 @@ export function parseStl(bytes: ArrayBuffer): StlMesh {
     hasColors: flags.hasColors === true,
     alpha: flags.alpha ?? 1,
     volume,
-    triangles,
   };
 }
 

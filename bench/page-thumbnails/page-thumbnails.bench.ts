@@ -1,0 +1,313 @@
+// The figures behind bench/page-thumbnails/run.sh, for one build (KELVANE_BIN):
+// a vault of 200 STL/OBJ/GLB models of 0.1 to 5 MB without thumbnails, the
+// library page opened on it, and the page's thumbnail queue left to finish.
+// run.sh runs it for the reference build and for this one, round by round.
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+// it, expect, beforeAll and afterAll are vitest's globals (see vitest.bench.config.ts).
+import { runDriver, startApp, testdataDir, type App } from '../../web/e2e/harness';
+
+// KELVANE_BENCH_COUNT makes a smaller library for a quick look; the figures are for 200.
+const COUNT = Number(process.env.KELVANE_BENCH_COUNT ?? 200);
+const MIN_BYTES = 100_000;
+const MAX_BYTES = 4_950_000;
+/** The queue counts as stuck when no thumbnail has come for this long. */
+const STALL_MS = 45_000;
+
+// ---- models ---------------------------------------------------------------
+
+/** Triangles of a binary STL of the corpus, nine floats each. */
+function binaryStlTriangles(file: string): Float32Array {
+  const b = readFileSync(file);
+  const n = b.readUInt32LE(80);
+  const out = new Float32Array(n * 9);
+  for (let i = 0; i < n; i++) for (let k = 0; k < 9; k++) out[i * 9 + k] = b.readFloatLE(84 + 50 * i + 12 + 4 * k);
+  return out;
+}
+
+const BASES = ['unit_sphere.STL', 'busted.STL', 'featuretype.STL', 'plate_holes.STL', 'round.stl', 'idler_riser.STL', 'angle_block.STL'].map(
+  (f) => binaryStlTriangles(join(testdataDir, 'meshes', 'stl', 'trimesh', f)),
+);
+
+/** `count` triangles: copies of a corpus mesh laid out on a grid. */
+function tiled(base: Float32Array, count: number): Float32Array {
+  let min = [Infinity, Infinity, Infinity];
+  let max = [-Infinity, -Infinity, -Infinity];
+  for (let i = 0; i < base.length; i += 3) {
+    for (let k = 0; k < 3; k++) {
+      min[k] = Math.min(min[k]!, base[i + k]!);
+      max[k] = Math.max(max[k]!, base[i + k]!);
+    }
+  }
+  const step = Math.max(max[0]! - min[0]!, max[1]! - min[1]!, max[2]! - min[2]!) * 1.2 || 1;
+  const perBase = base.length / 9;
+  const copies = Math.ceil(count / perBase);
+  const side = Math.ceil(Math.cbrt(copies));
+  const out = new Float32Array(count * 9);
+  for (let t = 0; t < count; t++) {
+    const c = Math.floor(t / perBase);
+    const off = [(c % side) * step, (Math.floor(c / side) % side) * step, Math.floor(c / side / side) * step];
+    const src = (t % perBase) * 9;
+    for (let k = 0; k < 9; k++) out[t * 9 + k] = base[src + k]! + off[k % 3]!;
+  }
+  return out;
+}
+
+function normal(t: Float32Array, i: number): [number, number, number] {
+  const a = [t[i + 3]! - t[i]!, t[i + 4]! - t[i + 1]!, t[i + 5]! - t[i + 2]!];
+  const b = [t[i + 6]! - t[i]!, t[i + 7]! - t[i + 1]!, t[i + 8]! - t[i + 2]!];
+  const n = [a[1]! * b[2]! - a[2]! * b[1]!, a[2]! * b[0]! - a[0]! * b[2]!, a[0]! * b[1]! - a[1]! * b[0]!];
+  const l = Math.hypot(n[0]!, n[1]!, n[2]!) || 1;
+  return [n[0]! / l, n[1]! / l, n[2]! / l];
+}
+
+function stlFile(base: Float32Array, bytes: number): Buffer {
+  const tris = tiled(base, Math.floor((bytes - 84) / 50));
+  const n = tris.length / 9;
+  const b = Buffer.alloc(84 + 50 * n);
+  b.write('kelvane bench', 0);
+  b.writeUInt32LE(n, 80);
+  for (let i = 0; i < n; i++) {
+    const at = 84 + 50 * i;
+    normal(tris, i * 9).forEach((v, k) => b.writeFloatLE(v, at + 4 * k));
+    for (let k = 0; k < 9; k++) b.writeFloatLE(tris[i * 9 + k]!, at + 12 + 4 * k);
+  }
+  return b;
+}
+
+function objFile(base: Float32Array, bytes: number): Buffer {
+  // About 100 bytes a triangle; written, then cut to whole triangles under the size.
+  const tris = tiled(base, Math.floor(bytes / 95));
+  const lines: string[] = ['# kelvane bench'];
+  let size = 16;
+  for (let i = 0; i < tris.length / 9; i++) {
+    const part: string[] = [];
+    for (let v = 0; v < 3; v++) part.push(`v ${tris[i * 9 + v * 3]!.toFixed(4)} ${tris[i * 9 + v * 3 + 1]!.toFixed(4)} ${tris[i * 9 + v * 3 + 2]!.toFixed(4)}`);
+    part.push(`f ${3 * i + 1} ${3 * i + 2} ${3 * i + 3}`);
+    const text = part.join('\n') + '\n';
+    if (size + text.length > bytes) break;
+    lines.push(part.join('\n'));
+    size += text.length;
+  }
+  return Buffer.from(lines.join('\n') + '\n');
+}
+
+function glbFile(base: Float32Array, bytes: number): Buffer {
+  const tris = tiled(base, Math.floor((bytes - 1200) / 72));
+  const n = tris.length / 9;
+  const bin = Buffer.alloc(n * 72);
+  const min = [Infinity, Infinity, Infinity];
+  const max = [-Infinity, -Infinity, -Infinity];
+  for (let i = 0; i < n; i++) {
+    const nrm = normal(tris, i * 9);
+    for (let v = 0; v < 3; v++) {
+      for (let k = 0; k < 3; k++) {
+        const x = tris[i * 9 + v * 3 + k]!;
+        bin.writeFloatLE(x, (i * 9 + v * 3 + k) * 4);
+        bin.writeFloatLE(nrm[k]!, n * 36 + (i * 9 + v * 3 + k) * 4);
+        min[k] = Math.min(min[k]!, x);
+        max[k] = Math.max(max[k]!, x);
+      }
+    }
+  }
+  const json = {
+    asset: { version: '2.0' },
+    scene: 0,
+    scenes: [{ nodes: [0] }],
+    nodes: [{ mesh: 0 }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0, NORMAL: 1 }, material: 0 }] }],
+    materials: [{ pbrMetallicRoughness: { baseColorFactor: [0.3, 0.5, 0.8, 1], metallicFactor: 0.1, roughnessFactor: 0.6 } }],
+    buffers: [{ byteLength: bin.length }],
+    bufferViews: [
+      { buffer: 0, byteOffset: 0, byteLength: n * 36, target: 34962 },
+      { buffer: 0, byteOffset: n * 36, byteLength: n * 36, target: 34962 },
+    ],
+    accessors: [
+      { bufferView: 0, componentType: 5126, count: n * 3, type: 'VEC3', min, max },
+      { bufferView: 1, componentType: 5126, count: n * 3, type: 'VEC3' },
+    ],
+  };
+  let text = Buffer.from(JSON.stringify(json));
+  text = Buffer.concat([text, Buffer.alloc((4 - (text.length % 4)) % 4, 0x20)]);
+  const head = Buffer.alloc(12);
+  head.writeUInt32LE(0x46546c67, 0);
+  head.writeUInt32LE(2, 4);
+  head.writeUInt32LE(12 + 8 + text.length + 8 + bin.length, 8);
+  const chunk = (type: number, body: Buffer) => {
+    const h = Buffer.alloc(8);
+    h.writeUInt32LE(body.length, 0);
+    h.writeUInt32LE(type, 4);
+    return Buffer.concat([h, body]);
+  };
+  return Buffer.concat([head, chunk(0x4e4f534a, text), chunk(0x004e4942, bin)]);
+}
+
+interface BenchModel {
+  id: string;
+  extension: string;
+  file: string;
+  bytes: number;
+}
+
+/** The 200 models (made once per run of run.sh), sizes spread evenly on a log scale. */
+function benchModels(dir: string): BenchModel[] {
+  const formats = ['stl', 'obj', 'glb'] as const;
+  const list: BenchModel[] = [];
+  for (let i = 0; i < COUNT; i++) {
+    const extension = formats[i % 3]!;
+    const u = (i * 0.6180339887) % 1;
+    const target = Math.round(MIN_BYTES * (MAX_BYTES / MIN_BYTES) ** u);
+    const id = `b${String(i).padStart(3, '0')}`;
+    const file = join(dir, `${id}.${extension}`);
+    if (!existsSync(file)) {
+      const base = BASES[i % BASES.length]!;
+      writeFileSync(file, extension === 'stl' ? stlFile(base, target) : extension === 'obj' ? objFile(base, target) : glbFile(base, target));
+    }
+    list.push({ id, extension, file, bytes: statSync(file).size });
+  }
+  return list;
+}
+
+/** Copies the files into the vault and inserts their rows. */
+function seedVault(home: string, models: BenchModel[]): string {
+  const vault = runDriver(home, [{ cmd: 'get_vault_path' }])[0]!.ok as string;
+  const q = (v: string) => `'${v.replace(/'/g, "''")}'`;
+  const lines = ['BEGIN;'];
+  const base = Date.UTC(2026, 0, 5, 12);
+  models.forEach((m, i) => {
+    const dir = join(vault, 'models', m.id);
+    mkdirSync(dir, { recursive: true });
+    const file = join(dir, `${m.id}.${m.extension}`);
+    copyFileSync(m.file, file);
+    const at = new Date(base + i * 1000).toISOString().replace('Z', '+00:00');
+    lines.push(
+      `INSERT INTO models (id, name, description, category, extension, original_filename, file_path, thumbnail_path, metadata, created_at, updated_at, maker_category) VALUES (${q(m.id)}, ${q(`Bench ${m.id}`)}, NULL, 'THREE_D', ${q(m.extension)}, ${q(`${m.id}.${m.extension}`)}, ${q(file)}, NULL, ${q(JSON.stringify({ file_size: m.bytes }))}, ${q(at)}, ${q(at)}, 'other');`,
+    );
+  });
+  lines.push('COMMIT;');
+  const run = spawnSync('sqlite3', [join(vault, 'db', 'vault.db')], { input: lines.join('\n'), encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`sqlite3 failed: ${run.stderr}`);
+  return vault;
+}
+
+// ---- measuring -------------------------------------------------------------
+
+interface Memory {
+  rss_mb: number;
+  pss_mb: number;
+}
+
+/** The web process of the app under WebDriver (a WebKitWebProcess under kelvane). */
+function webProcessMemory(driverPid: number): Memory | null {
+  const procs: Array<{ pid: number; ppid: number; name: string }> = [];
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const rest = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      procs.push({ pid: Number(d), ppid: Number(rest[1]), name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) });
+    } catch {
+      /* gone */
+    }
+  }
+  const app = procs.find((p) => p.ppid === driverPid && p.name === 'kelvane');
+  const web = app && procs.find((p) => p.ppid === app.pid && p.name.startsWith('WebKitWebProces'));
+  if (!web) return null;
+  try {
+    const rollup = readFileSync(`/proc/${web.pid}/smaps_rollup`, 'utf8');
+    const field = (k: string) => Number(new RegExp(`^${k}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0) / 1024;
+    return { rss_mb: Math.round(field('Rss')), pss_mb: Math.round(field('Pss')) };
+  } catch {
+    return null;
+  }
+}
+
+function percentile(xs: number[], p: number): number {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.floor((s.length * p) / 100))]! : 0;
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+let app: App;
+
+afterAll(async () => {
+  await app?.close();
+});
+
+it('the thumbnail queue on 200 models', async () => {
+  const modelDir = process.env.KELVANE_BENCH_MODELS ?? join(process.cwd(), 'bench-models');
+  mkdirSync(modelDir, { recursive: true });
+  const models = benchModels(modelDir);
+  const ids = new Set(models.map((m) => m.id));
+
+  app = await startApp();
+  // An empty library first; the vault is filled while the settings page is shown,
+  // and the library page then opened through the page's own navigation.
+  await app.driver.get('kelvane://localhost/settings');
+  await app.driver.wait(async () => (await app.run<boolean>(`() => !!document.querySelector('a[href="/models"]')`)) === true, 20_000);
+  const vault = seedVault(app.home, models);
+  await sleep(3000);
+  const before = webProcessMemory(app.driverPid)!;
+
+  await app.run(`() => {
+    const f = (window.__FRAMES__ = { gaps: [], stop: false });
+    let last = performance.now();
+    const loop = (t) => { f.gaps.push(t - last); last = t; if (!f.stop) requestAnimationFrame(loop); };
+    requestAnimationFrame(loop);
+    document.querySelector('a[href="/models"]').click();
+  }`);
+  const started = Date.now();
+
+  const thumbnails = () => readdirSync(vault, { recursive: true, encoding: 'utf8' })
+    .filter((p) => { const m = /(?:^|\/)(b\d{3})\.png$/.exec(p); return m !== null && ids.has(m[1]!); }).length;
+  let peak = before;
+  let done = 0;
+  let lastChange = Date.now();
+  let ended = started;
+  while (done < COUNT && Date.now() - lastChange < STALL_MS) {
+    await sleep(250);
+    const mem = webProcessMemory(app.driverPid);
+    if (mem && mem.rss_mb > peak.rss_mb) peak = { ...mem };
+    if (mem && mem.pss_mb > peak.pss_mb) peak.pss_mb = mem.pss_mb;
+    const now = thumbnails();
+    if (now !== done) {
+      done = now;
+      lastChange = ended = Date.now();
+    }
+  }
+  const gaps = await app.run<number[]>(`() => { window.__FRAMES__.stop = true; return window.__FRAMES__.gaps; }`);
+  for (let t = Date.now(); Date.now() - t < 10_000; ) {
+    await sleep(250);
+    const mem = webProcessMemory(app.driverPid);
+    if (mem && mem.rss_mb > peak.rss_mb) peak = { ...mem, pss_mb: Math.max(peak.pss_mb, mem.pss_mb) };
+  }
+  const after = webProcessMemory(app.driverPid)!;
+  const seconds = (ended - started) / 1000;
+  const during = gaps.slice(1);
+  const result = {
+    label: process.env.KELVANE_BENCH_LABEL ?? 'run',
+    binary: process.env.KELVANE_BIN,
+    models: COUNT,
+    megabytes: Math.round(models.reduce((n, m) => n + m.bytes, 0) / 1e6),
+    thumbnails: done,
+    seconds: Math.round(seconds * 10) / 10,
+    thumbnails_per_second: Math.round((done / seconds) * 100) / 100,
+    memory: { before, peak, after_10s: after, end_minus_before_rss_mb: after.rss_mb - before.rss_mb },
+    frames: {
+      count: during.length,
+      median_ms: Math.round(percentile(during, 50) * 10) / 10,
+      p95_ms: Math.round(percentile(during, 95) * 10) / 10,
+      max_ms: Math.round(Math.max(0, ...during)),
+      over_100_ms: during.filter((g) => g > 100).length,
+      over_250_ms: during.filter((g) => g > 250).length,
+    },
+    targets: { peak_rss_mb: '< 1024', end_minus_before_mb: '<= 150', thumbnails_per_second: '>= 3', p95_ms: '<= 50', max_ms: '<= 250' },
+  };
+  const out = process.env.KELVANE_BENCH_OUT ?? 'bench-out';
+  mkdirSync(out, { recursive: true });
+  writeFileSync(join(out, `page-thumbnails-${result.label}.json`), JSON.stringify(result, null, 2));
+  console.log(JSON.stringify(result, null, 2));
+  expect(done).toBeGreaterThan(0);
+});

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Page-side thumbnails of a library of 200 STL/OBJ/GLB models of 0.1 to 5 MB
+# (made from ../shared/testdata/meshes): opens the library page, lets the
+# thumbnail queue finish and reports the web process's memory (RSS and PSS)
+# before, at the peak and 10 s after the queue, thumbnails per second and the
+# frame gaps while the queue runs. The same run measures a reference build
+# (today's main, built elsewhere) with the same models, alternating the two
+# builds round by round so that both see the same machine load.
+#
+# Usage: bench/page-thumbnails/run.sh <reference-build-dir> [build-dir] [rounds]
+#   build-dir defaults to build; rounds to 2. Both builds with
+#   -DKELVANE_AUTOMATION=ON. Figures go to bench/out/page-thumbnails-*.json and
+#   a summary with the ratios to standard output.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+reference="$(cd "$1" && pwd)"
+build="$(cd "${2:-$repo/build}" && pwd)"
+rounds="${3:-2}"
+out="$repo/bench/out"
+mkdir -p "$out"
+export NO_AT_BRIDGE=1 KELVANE_BENCH_OUT="$out"
+models="$(mktemp -d /tmp/kelvane-bench-models-XXXXXX)"
+trap 'rm -rf "$models"' EXIT
+export KELVANE_BENCH_MODELS="$models"
+cd "$repo/web"
+for round in $(seq 1 "$rounds"); do
+  for side in reference change; do
+    dir="$reference"; [ "$side" = change ] && dir="$build"
+    KELVANE_BIN="$dir/kelvane" KELVANE_INVOKE="$dir/kelvane-invoke" KELVANE_BENCH_LABEL="$side-$round" \
+      xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+      npx vitest run -c "$repo/bench/page-thumbnails/vitest.bench.config.ts"
+  done
+done
+python3 "$repo/bench/page-thumbnails/summary.py" "$out" "$rounds"

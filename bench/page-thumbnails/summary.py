@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Prints the page-thumbnail figures of each round and the median of the
+change against the reference build, with their ratios.
+
+Usage: summary.py <out-dir> <rounds>
+"""
+import json
+import os
+import statistics
+import sys
+
+out, rounds = sys.argv[1], int(sys.argv[2])
+FIGURES = [
+    ("thumbnails", lambda r: r["thumbnails"]),
+    ("thumbnails/s", lambda r: r["thumbnails_per_second"]),
+    ("web RSS before MB", lambda r: r["memory"]["before"]["rss_mb"]),
+    ("web RSS peak MB", lambda r: r["memory"]["peak"]["rss_mb"]),
+    ("web RSS 10 s after MB", lambda r: r["memory"]["after_10s"]["rss_mb"]),
+    ("web PSS before MB", lambda r: r["memory"]["before"]["pss_mb"]),
+    ("web PSS peak MB", lambda r: r["memory"]["peak"]["pss_mb"]),
+    ("web PSS 10 s after MB", lambda r: r["memory"]["after_10s"]["pss_mb"]),
+    ("RSS after - before MB", lambda r: r["memory"]["end_minus_before_rss_mb"]),
+    ("frame median ms", lambda r: r["frames"]["median_ms"]),
+    ("frame p95 ms", lambda r: r["frames"]["p95_ms"]),
+    ("frame max ms", lambda r: r["frames"]["max_ms"]),
+    ("frames over 100 ms", lambda r: r["frames"]["over_100_ms"]),
+    ("frames over 250 ms", lambda r: r["frames"]["over_250_ms"]),
+]
+
+runs = {side: [] for side in ("reference", "change")}
+for side in runs:
+    for i in range(1, rounds + 1):
+        path = os.path.join(out, f"page-thumbnails-{side}-{i}.json")
+        if os.path.exists(path):
+            with open(path) as f:
+                runs[side].append(json.load(f))
+
+print(f"\npage-side thumbnails, 200 models; per round reference | change")
+print(f"{'figure':24}" + "".join(f" {'round ' + str(i + 1):>17}" for i in range(rounds))
+      + f" {'median ref':>11} {'median new':>11} {'new/ref':>8}")
+for name, get in FIGURES:
+    cells = []
+    for i in range(rounds):
+        ref = get(runs["reference"][i]) if i < len(runs["reference"]) else None
+        new = get(runs["change"][i]) if i < len(runs["change"]) else None
+        cells.append(f"{ref!s:>8}|{new!s:<8}")
+    ref = [get(r) for r in runs["reference"]]
+    new = [get(r) for r in runs["change"]]
+    mr = statistics.median(ref) if ref else float("nan")
+    mn = statistics.median(new) if new else float("nan")
+    ratio = f"{mn / mr:8.2f}" if mr else f"{'-':>8}"
+    print(f"{name:24}" + "".join(f" {c:>17}" for c in cells) + f" {mr:11.1f} {mn:11.1f} {ratio}")
+print("targets (change): peak RSS < 1024 MB; RSS 10 s after within 150 MB of before; "
+      ">= 3 thumbnails/s; frame p95 <= 50 ms; no frame over 250 ms")
