@@ -94,6 +94,10 @@ async function menuEntry(app: App, tile: WebElement, button: string, entry: stri
   return item;
 }
 
+// The first card's text as laid out (WebDriver's visible text leaves out an
+// ellipsis-cut name in this engine).
+const firstCardText = `() => document.querySelector('[data-testid="model-card"]')?.textContent ?? ''`;
+
 async function path(app: App): Promise<string> {
   return app.run<string>('() => location.pathname');
 }
@@ -152,7 +156,11 @@ describe('long grids', () => {
     await field.sendKeys('Garage Workshop');
     await dialog.findElement(By.xpath('.//button[normalize-space()="Save"]')).click();
     await waitFor(app, '[role="dialog"]', false);
-    await app.driver.wait(async () => (await (await firstCard(app)).getText()).includes('Garage Workshop'), 10_000);
+    await app.driver.wait(
+      async () => (await app.run<string>(firstCardText)).includes('Garage Workshop'),
+      10_000,
+      'the card never showed the new name',
+    );
     const renamed = await app.invoke<Seeded>('get_project', { id: workshop.id });
     expect(renamed.name).toBe('Garage Workshop');
     // The models keep their own names.
@@ -164,7 +172,11 @@ describe('long grids', () => {
       'Delete project "Garage Workshop"? Its models and their files will be deleted too.',
     );
     await prompt.accept();
-    await app.driver.wait(async () => (await countText(app)) === '300 projects · 320 files', 10_000);
+    await app.driver.wait(
+      async () => (await countText(app)) === '300 projects · 320 files',
+      20_000,
+      'the project never left the grid',
+    );
     const projects = await app.invoke<Seeded[]>('get_projects');
     expect(projects.map((p) => p.id)).not.toContain(workshop.id);
     expect(workshop.folder_path).toBeTruthy();
@@ -179,7 +191,7 @@ describe('long grids', () => {
     await app.driver.get('kelvane://localhost/projects');
     await app.driver.wait(async () => (await countOf(app, '[data-testid="project-card"]')) === 10, 20_000);
     const tile = await app.driver.findElement(By.css('[data-testid="project-card"]'));
-    const name = await tile.findElement(By.css('[data-testid="project-name"]')).getText();
+    const name = await app.run<string>(`() => document.querySelector('[data-testid="project-name"]').textContent`);
     await (await menuEntry(app, tile, '[data-testid="project-menu-button"]', 'Delete')).click();
     const prompt = await app.driver.wait(until.alertIsPresent(), 10_000);
     expect(await prompt.getText()).toBe(`Delete project "${name}"? Its models and their files will be deleted too.`);

@@ -75,6 +75,9 @@ export const ModelCard = memo(function ModelCard({
           <img
             src={picture.src}
             alt={model.name}
+            // Decoded off the main thread, so a row coming into view does
+            // not hold up the frame.
+            decoding="async"
             className="h-full w-full object-cover"
             onError={() => setPictureFailed(true)}
           />

@@ -94,6 +94,9 @@ export function VirtualGroups({ groups, view, scrollRef, renderEntry }: VirtualG
             left: 0,
             width: '100%',
             transform: `translateY(${item.start - virtualizer.options.scrollMargin}px)`,
+            // Each row is drawn once into a layer of its own; scrolling then
+            // moves the layers instead of painting every visible card again.
+            willChange: 'transform',
             paddingBottom: gap,
             display: 'grid',
             gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
