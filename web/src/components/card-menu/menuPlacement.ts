@@ -23,7 +23,7 @@ export function visibleSpan(el: Element): Span {
   let bottom = window.innerHeight;
   for (let p = el.parentElement; p; p = p.parentElement) {
     const overflow = getComputedStyle(p).overflowY;
-    if (overflow === 'visible') continue;
+    if (overflow === 'visible' || overflow === '') continue;
     const r = p.getBoundingClientRect();
     top = Math.max(top, r.top);
     bottom = Math.min(bottom, r.bottom);

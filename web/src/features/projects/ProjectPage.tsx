@@ -236,14 +236,16 @@ export function ProjectPage() {
       </div>
 
       {selected !== null && (
-        <ModelDetailPanel
-          model={selected}
-          onClose={() => setSelected(null)}
-          onDelete={onDelete}
-          onOpen={onOpen}
-          onOpenInViewer={offersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
-          onThumbnailUpdate={onThumbnailUpdate}
-        />
+        <div className="relative z-(--layer-panel) flex shrink-0">
+          <ModelDetailPanel
+            model={selected}
+            onClose={() => setSelected(null)}
+            onDelete={onDelete}
+            onOpen={onOpen}
+            onOpenInViewer={offersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
+            onThumbnailUpdate={onThumbnailUpdate}
+          />
+        </div>
       )}
 
       <ImportWizard
