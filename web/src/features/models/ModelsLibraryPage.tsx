@@ -4,7 +4,7 @@
 // project's entry leads to its page. All state is dropped when the page is
 // left, so each visit starts afresh.
 
-import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, startTransition, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { LayoutGrid, List, Search, Upload, X } from 'lucide-react';
 import type { Model, Project } from '@/lib/native/types';
@@ -97,11 +97,15 @@ export function ModelsLibraryPage() {
         }),
         getProjects(),
       ]);
-      setModels(modelsOfType(answered, type));
-      setProjectNames(new Map(projects.map((p) => [p.id, p.name])));
+      // Drawing a long list may take longer than a frame: as a transition
+      // it gives way to typing in the search field.
+      startTransition(() => {
+        setModels(modelsOfType(answered, type));
+        setProjectNames(new Map(projects.map((p) => [p.id, p.name])));
+        setLoading(false);
+      });
     } catch (error) {
       console.error(error);
-    } finally {
       setLoading(false);
     }
   }, []);
