@@ -232,7 +232,13 @@ describe('the model library page', () => {
 
   it('a solo card toggles the selection and the detail panel', async () => {
     const panels = () => countOf(app, '[data-testid="model-detail-panel"]');
-    const selectedNow = async () => (await card(app, seeded.bracket.id)).getAttribute('data-selected');
+    // Read in one go: the grid lays its rows out anew (new elements) when the
+    // panel narrows it to fewer columns.
+    const selectedNow = () =>
+      app.run<string | undefined>(
+        `(id) => document.querySelector('[data-testid="model-card"][data-model-id="' + id + '"]')?.dataset.selected`,
+        seeded.bracket.id,
+      );
     await (await card(app, seeded.bracket.id)).click();
     // The panel arrives with its own script and narrows the grid; the second
     // click must wait for it, or it lands where the card stood before.
@@ -243,7 +249,10 @@ describe('the model library page', () => {
   });
 
   it('a project card opens its project page', async () => {
-    await (await card(app, await projectCardId(app))).click();
+    // The grid goes back to more columns once the panel has closed.
+    const id = await projectCardId(app);
+    await steady(app, id);
+    await (await card(app, id)).click();
     await app.driver.wait(
       async () => (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`,
       5_000,
@@ -280,6 +289,8 @@ describe('the model library page', () => {
     const panels = () => countOf(app, '[data-testid="model-detail-panel"]');
     await (await card(app, seeded.bracket.id)).click();
     await app.driver.wait(async () => (await panels()) === 1, 5_000);
+    // The panel narrows the grid to fewer columns, laid out anew.
+    await steady(app, seeded.bracket.id);
 
     await cardMenu(app, seeded.bracket.id, 'Delete');
     let prompt = await app.driver.wait(until.alertIsPresent(), 5_000);
@@ -522,7 +533,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
   let app: App;
   let home: string;
   const count = 5_000;
-  const frames = Number(process.env.KELVANE_BENCH_FRAMES ?? 240);
+  const frames = 240;
   let projects: ReturnType<typeof seedLargeVault>;
 
   beforeAll(async () => {
@@ -553,8 +564,18 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
     const all = groupsOf(new Set(Array.from({ length: count }, (_, i) => i)));
     const allLine = `${all} projects · ${count} files`;
 
-    await app.driver.get(pageUrl);
-    const firstCard = await app.run<number>(firstCardScript);
+    // The window may still be leaving its start page when the first
+    // navigation arrives; the figure is taken from a navigation that stays.
+    let firstCard = 0;
+    for (let attempt = 0; ; attempt++) {
+      await app.driver.get(pageUrl);
+      try {
+        firstCard = await app.run<number>(firstCardScript);
+        break;
+      } catch (error) {
+        if (attempt > 0 || (error as Error).name !== 'NoSuchFrameError') throw error;
+      }
+    }
     await waitCount(app, allLine);
     const size = await app.run<[number, number]>('() => [window.innerWidth, window.innerHeight]');
     // Let the first pictures arrive before measuring.
