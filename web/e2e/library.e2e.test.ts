@@ -1,6 +1,7 @@
 // End-to-end tests of the model library page and the Edit Model dialog in
 // the application window, against a vault seeded through the command
-// driver with the same HOME. Also measures the page with 10,000 models.
+// driver with the same HOME. Also measures the page with 10,000 models, and
+// scrolling and typing with 5,000 models and their thumbnails.
 
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
