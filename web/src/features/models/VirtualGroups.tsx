@@ -94,9 +94,11 @@ export function VirtualGroups({ groups, view, scrollRef, renderEntry }: VirtualG
             left: 0,
             width: '100%',
             transform: `translateY(${item.start - virtualizer.options.scrollMargin}px)`,
-            // Each row is drawn once into a layer of its own; scrolling then
-            // moves the layers instead of painting every visible card again.
-            willChange: 'transform',
+            // Each grid row is drawn once into a layer of its own; scrolling
+            // then moves the layers instead of painting every visible card
+            // again. The list's plain rows are cheaper to paint than to keep
+            // as layers.
+            willChange: view === 'grid' ? 'transform' : undefined,
             paddingBottom: gap,
             display: 'grid',
             gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
