@@ -4,11 +4,16 @@
 # thumbnail): the get_models answer in the page against the command driver
 # answering the same query without a window, the first frame with a card,
 # keystroke-to-frame delays and the longest frame gap while typing a search
-# at one key per 120 ms, and the tiles kept in the document.
+# at one key per 120 ms, and the tiles kept in the document. Then, with 5,000
+# models (400 projects of four, the rest solo, each model with a full-sized
+# thumbnail of its own) in a 1280 by 800 window: the first card, the frame
+# intervals while the grid and the list scroll by 60 px a frame (also with
+# one cost taken away at a time: pictures, row z-indexes, card effects, card
+# text), and keystroke-to-frame delays.
 #
 # Usage: bench/library-page/run.sh [build-dir]   (default: build; a build
 # with -DKELVANE_AUTOMATION=ON). Figures go to standard output and to
-# <build-dir>/e2e-screens/library-10000.json.
+# <build-dir>/e2e-screens/library-10000.json and library-5000.json.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build}" && pwd)"
@@ -16,5 +21,5 @@ export KELVANE_BIN="$build/kelvane" KELVANE_INVOKE="$build/kelvane-invoke"
 export KELVANE_E2E_SCREENS="$build/e2e-screens" KELVANE_E2E_HEAVY=1
 cd "$repo/web"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-  npx vitest run -c vitest.e2e.config.ts e2e/library.e2e.test.ts -t "10,000 models"
-cat "$KELVANE_E2E_SCREENS/library-10000.json"
+  npx vitest run -c vitest.e2e.config.ts e2e/library.e2e.test.ts -t "the library page with"
+cat "$KELVANE_E2E_SCREENS/library-10000.json" "$KELVANE_E2E_SCREENS/library-5000.json"

@@ -1,6 +1,7 @@
 // End-to-end tests of the model library page and the Edit Model dialog in
 // the application window, against a vault seeded through the command
-// driver with the same HOME. Also measures the page with 10,000 models.
+// driver with the same HOME. Also measures the page with 10,000 models, and
+// scrolling and typing with 5,000 models and their thumbnails.
 
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -9,24 +10,13 @@ import { join } from 'node:path';
 import { By, until, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { invokeBinary, runDriver, screensDir, startApp, testdataDir, type App, type SeedLine } from './harness';
-
-function invokeOk<T>(home: string, cmd: string, args: Record<string, unknown> = {}): T {
-  const [answer] = runDriver(home, [{ cmd, args } satisfies SeedLine]);
-  if (!answer || !('ok' in answer)) throw new Error(`${cmd} failed: ${JSON.stringify(answer?.err)}`);
-  return answer.ok as T;
-}
+import { seedLargeVault, tinyPng } from './largeVault';
 
 interface SeededModel {
   id: string;
   name: string;
   project_id: string | null;
 }
-
-// A 1x1 PNG used as a stored thumbnail.
-const tinyPng =
-  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
-
-const sqlText = (s: string | null) => (s === null ? 'NULL' : `'${s.replace(/'/g, "''")}'`);
 
 // Runs `lines` through the command driver in one go; every answer must be ok.
 function invokeEach<T>(home: string, lines: SeedLine[]): T[] {
@@ -70,37 +60,6 @@ function seedSmallVault(home: string) {
   invokeEach(home, [{ cmd: 'save_thumbnail', args: { modelId: wall.id, base64Data: tinyPng } }]);
   rmSync(src, { recursive: true, force: true });
   return { project, tower, wall, gate, notes, sign, bracket, gear };
-}
-
-// A vault of `count` 3D models, each with a thumbnail: one project of four
-// models per 25 models, the rest solo. Start-up through the driver makes the
-// folders and schema; the rows go straight into the database in one
-// transaction (importing 10,000 files one by one is not what is measured).
-function seedLargeVault(home: string, count: number) {
-  const vault = invokeOk<string>(home, 'get_vault_path');
-  const thumb = join(vault, 'thumbnails', 'bench.png');
-  mkdirSync(join(vault, 'thumbnails'), { recursive: true });
-  writeFileSync(thumb, Buffer.from(tinyPng.split(',')[1], 'base64'));
-  const q = sqlText;
-  const lines = ['BEGIN;'];
-  const base = Date.UTC(2026, 0, 1);
-  let project = '';
-  for (let i = 0; i < count; i++) {
-    const id = `bench-${String(i).padStart(5, '0')}`;
-    const at = new Date(base + i * 1000).toISOString().replace('Z', '+00:00');
-    const file = join(vault, 'models', id, `${id}.stl`);
-    lines.push(
-      `INSERT INTO models (id, name, description, category, extension, original_filename, file_path, thumbnail_path, metadata, created_at, updated_at, maker_category) VALUES (${q(id)}, ${q(`Part ${i}`)}, NULL, 'THREE_D', 'stl', ${q(`part-${i}.stl`)}, ${q(file)}, ${q(thumb)}, '{"file_size":84}', ${q(at)}, ${q(at)}, 'other');`,
-    );
-    if (i % 25 === 0) {
-      project = `bench-project-${i}`;
-      lines.push(`INSERT INTO projects (id, name, created_at) VALUES (${q(project)}, ${q(`Set ${i}`)}, ${q(at)});`);
-    }
-    if (i % 25 < 4) lines.push(`INSERT INTO project_models (id, project_id, model_id) VALUES (${q(`${project}-${i}`)}, ${q(project)}, ${q(id)});`);
-  }
-  lines.push('COMMIT;');
-  const run = spawnSync('sqlite3', [join(vault, 'db', 'vault.db')], { input: lines.join('\n'), encoding: 'utf8' });
-  if (run.status !== 0) throw new Error(`sqlite3 failed: ${run.stderr}`);
 }
 
 const pageUrl = 'kelvane://localhost/models';
@@ -274,7 +233,13 @@ describe('the model library page', () => {
 
   it('a solo card toggles the selection and the detail panel', async () => {
     const panels = () => countOf(app, '[data-testid="model-detail-panel"]');
-    const selectedNow = async () => (await card(app, seeded.bracket.id)).getAttribute('data-selected');
+    // Read in one go: the grid lays its rows out anew (new elements) when the
+    // panel narrows it to fewer columns.
+    const selectedNow = () =>
+      app.run<string | undefined>(
+        `(id) => document.querySelector('[data-testid="model-card"][data-model-id="' + id + '"]')?.dataset.selected`,
+        seeded.bracket.id,
+      );
     await (await card(app, seeded.bracket.id)).click();
     // The panel arrives with its own script and narrows the grid; the second
     // click must wait for it, or it lands where the card stood before.
@@ -285,7 +250,10 @@ describe('the model library page', () => {
   });
 
   it('a project card opens its project page', async () => {
-    await (await card(app, await projectCardId(app))).click();
+    // The grid goes back to more columns once the panel has closed.
+    const id = await projectCardId(app);
+    await steady(app, id);
+    await (await card(app, id)).click();
     await app.driver.wait(
       async () => (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`,
       5_000,
@@ -322,6 +290,8 @@ describe('the model library page', () => {
     const panels = () => countOf(app, '[data-testid="model-detail-panel"]');
     await (await card(app, seeded.bracket.id)).click();
     await app.driver.wait(async () => (await panels()) === 1, 5_000);
+    // The panel narrows the grid to fewer columns, laid out anew.
+    await steady(app, seeded.bracket.id);
 
     await cardMenu(app, seeded.bracket.id, 'Delete');
     let prompt = await app.driver.wait(until.alertIsPresent(), 5_000);
@@ -423,7 +393,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 10,000 mo
 
   beforeAll(async () => {
     home = mkdtempSync(join(tmpdir(), 'kelvane-library-big-'));
-    seedLargeVault(home, count);
+    seedLargeVault(home, { models: count, projects: 400, perProject: 4, fullThumbnails: false });
     app = await startApp({ home });
     // The typing run can take long on a busy machine.
     await app.driver.manage().setTimeouts({ script: 180_000 });
@@ -493,4 +463,165 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 10,000 mo
     mkdirSync(screensDir, { recursive: true });
     writeFileSync(join(screensDir, 'library-10000.json'), JSON.stringify(figures, null, 2));
   }, 300_000);
+});
+
+// Scrolls the library content by `px` every frame for `frames` frames from
+// the top and gives the intervals between frames and, per frame, the script
+// time of the scroll handling (the page's scroll listeners, which render the
+// rows that come into view). `css`, when given, is put into the page for the
+// run (to find where the frame time goes by taking one cost away at a time).
+const scrollScript = `async (px, frames, css) => {
+  const el = document.querySelector('[data-testid="library-content"]');
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  let style = null;
+  if (css) { style = document.createElement('style'); style.textContent = css; document.head.append(style); }
+  el.scrollTop = 0;
+  for (let i = 0; i < 10; i++) await frame();
+  let started = 0, script = 0;
+  const before = () => { started = performance.now(); };
+  const after = () => { script += performance.now() - started; };
+  document.addEventListener('scroll', before, true);
+  el.addEventListener('scroll', after);
+  const deltas = [], scripts = [];
+  let last = await frame();
+  for (let i = 0; i < frames; i++) {
+    script = 0;
+    el.scrollTop += px;
+    const t = await frame();
+    deltas.push(t - last);
+    scripts.push(script);
+    last = t;
+  }
+  document.removeEventListener('scroll', before, true);
+  el.removeEventListener('scroll', after);
+  style?.remove();
+  el.scrollTop = 0;
+  return { deltas, scripts };
+}`;
+
+// Frame intervals while the page stands still (the display's own pace).
+const idleScript = `async (frames) => {
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  const deltas = [];
+  let last = await frame();
+  for (let i = 0; i < frames; i++) { const t = await frame(); deltas.push(t - last); last = t; }
+  return deltas;
+}`;
+
+function quantile(values: number[], q: number): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+const figuresOf = (values: number[]) => ({
+  median: Math.round(quantile(values, 0.5) * 10) / 10,
+  p95: Math.round(quantile(values, 0.95) * 10) / 10,
+});
+
+// Each cost taken away in turn while scrolling the grid.
+const withoutCosts: Record<string, string> = {
+  pictures: '[data-testid="model-card"] img { display: none !important; }',
+  row_z_index: '[data-testid="model-grid"] > div, [data-testid="model-list"] > div { z-index: auto !important; }',
+  card_effects: '[data-testid="model-card"] { transition: none !important; box-shadow: none !important; }',
+  card_text: '[data-testid="model-card"] p { visibility: hidden !important; }',
+  card_painting: '[data-testid="model-card"] { visibility: hidden !important; }',
+};
+
+// The smoothness figures of a large library (bench/library-page/run.sh sets
+// KELVANE_E2E_HEAVY=1): 5,000 models, 400 projects of four, every model with
+// a full-sized thumbnail of its own, the window at 1280 by 800.
+describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 models', () => {
+  let app: App;
+  let home: string;
+  const count = 5_000;
+  const frames = 240;
+  let projects: ReturnType<typeof seedLargeVault>;
+
+  beforeAll(async () => {
+    home = mkdtempSync(join(tmpdir(), 'kelvane-library-5000-'));
+    projects = seedLargeVault(home, { models: count, projects: 400, perProject: 4, fullThumbnails: true });
+    app = await startApp({ home });
+    await app.driver.manage().setTimeouts({ script: 180_000 });
+    await app.driver.manage().window().setRect({ width: 1280, height: 800 });
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it('records first card, scrolling of the grid and the list, and typing figures', async () => {
+    const groupsOf = (ids: Set<number>) => {
+      const inProject = new Set<string>();
+      let solo = 0;
+      for (const i of ids) {
+        const id = `bench-${String(i).padStart(5, '0')}`;
+        const p = projects.find((x) => x.modelIds.includes(id));
+        if (p) inProject.add(p.id);
+        else solo++;
+      }
+      return inProject.size + solo;
+    };
+    const all = groupsOf(new Set(Array.from({ length: count }, (_, i) => i)));
+    const allLine = `${all} projects · ${count} files`;
+
+    // The window may still be leaving its start page when the first
+    // navigation arrives; the figure is taken from a navigation that stays.
+    let firstCard = 0;
+    for (let attempt = 0; ; attempt++) {
+      await app.driver.get(pageUrl);
+      try {
+        firstCard = await app.run<number>(firstCardScript);
+        break;
+      } catch (error) {
+        if (attempt > 0 || (error as Error).name !== 'NoSuchFrameError') throw error;
+      }
+    }
+    await waitCount(app, allLine);
+    const size = await app.run<[number, number]>('() => [window.innerWidth, window.innerHeight]');
+    // Let the first pictures arrive before measuring.
+    await app.driver.sleep(1000);
+    await app.screenshot('library-5000-grid');
+
+    const idle = await app.run<number[]>(idleScript, 120);
+    type Scroll = { deltas: number[]; scripts: number[] };
+    const scrollFigures = (run: Scroll) => ({ ...figuresOf(run.deltas), script: figuresOf(run.scripts) });
+    const grid = await app.run<Scroll>(scrollScript, 60, frames, '');
+    const costs: Record<string, ReturnType<typeof scrollFigures>> = {};
+    for (const [name, css] of Object.entries(withoutCosts)) {
+      costs[`grid_without_${name}`] = scrollFigures(await app.run<Scroll>(scrollScript, 60, frames, css));
+    }
+    const gridAgain = await app.run<Scroll>(scrollScript, 60, frames, '');
+
+    const matching = new Set([99, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999]);
+    const typing = await app.run<{ toFrame: number[]; longestGap: number; settled: number; count: string }>(
+      typingScript,
+      'Part 99',
+      120,
+      `${groupsOf(matching)} projects · ${matching.size} files`,
+    );
+    await app.driver.findElement(By.css('button[aria-label="Clear search"]')).click();
+    await waitCount(app, allLine);
+
+    await app.driver.findElement(By.css('button[aria-label="List view"]')).click();
+    await waitFor(app, '[data-testid="model-row"]', true);
+    const list = await app.run<Scroll>(scrollScript, 60, frames, '');
+    await app.driver.findElement(By.css('button[aria-label="Grid view"]')).click();
+
+    const figures = {
+      window: size,
+      first_card_ms: Math.round(firstCard),
+      idle_frame_ms: figuresOf(idle),
+      grid_scroll_frame_ms: scrollFigures(grid),
+      grid_scroll_again_frame_ms: scrollFigures(gridAgain),
+      ...costs,
+      list_scroll_frame_ms: scrollFigures(list),
+      keystroke_to_frame_ms: { ...figuresOf(typing.toFrame), all: typing.toFrame.map(Math.round) },
+      longest_frame_gap_while_typing_ms: Math.round(typing.longestGap),
+      last_keystroke_to_result_ms: Math.round(typing.settled),
+    };
+    console.log(`library page, ${count} models: ${JSON.stringify(figures)}`);
+    mkdirSync(screensDir, { recursive: true });
+    writeFileSync(join(screensDir, 'library-5000.json'), JSON.stringify(figures, null, 2));
+  }, 600_000);
 });

@@ -28,7 +28,7 @@ export function Modal({ open, onClose, title, children, className, footer }: Mod
 
   if (!open) return null;
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center">
+    <div className="fixed inset-0 z-(--layer-overlay) flex items-center justify-center">
       <div
         data-testid="modal-backdrop"
         className="absolute inset-0 bg-black/30 backdrop-blur-[4px]"

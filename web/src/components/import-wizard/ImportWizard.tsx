@@ -158,7 +158,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
   };
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center">
+    <div className="fixed inset-0 z-(--layer-overlay) flex items-center justify-center">
       <div data-testid="wizard-backdrop" className="absolute inset-0 bg-black/70 backdrop-blur-sm" />
       <div
         role="dialog"

@@ -34,6 +34,25 @@ describe('ModelCard', () => {
     expect(screen.queryByRole('menu')).toBeNull();
   });
 
+  it('opens its menu outside the clipped picture area, over its neighbours, upwards near the bottom edge', () => {
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockReturnValue(120);
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockReturnValue({
+      top: window.innerHeight - 40,
+      bottom: window.innerHeight - 20,
+    } as DOMRect);
+    render(<ModelCard model={makeModel()} onEdit={vi.fn()} onDelete={vi.fn()} />);
+    const card = screen.getByTestId('model-card');
+    expect(card.className).not.toContain('z-(--layer-raised)');
+    fireEvent.click(screen.getByLabelText('Model actions'));
+    const menu = screen.getByRole('menu');
+    for (let e = menu.parentElement; e && e !== card; e = e.parentElement) {
+      expect(e.className).not.toContain('overflow-hidden');
+    }
+    expect(card.className).toContain('z-(--layer-raised)');
+    expect(menu.className).toContain('bottom-full');
+    vi.restoreAllMocks();
+  });
+
   it('shows the file count badge only above one, and the tick only when selected', () => {
     const model = makeModel();
     const { rerender } = render(<ModelCard model={model} fileCount={1} />);

@@ -3,13 +3,14 @@
 // Each action callback is called with the card's `model`; an action whose
 // callback is not given is left out of the menu.
 
-import { useState, type MouseEvent } from 'react';
+import { memo, useState, type MouseEvent } from 'react';
 import { EllipsisVertical, ExternalLink, Eye, Pen, Trash2 } from 'lucide-react';
 import type { Model } from '@/lib/native/types';
 import { formatRelativeDate } from '@/lib/format/dates';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { categoryBadgeLook } from './categoryBadge';
 import { cardPicture } from './pictureRule';
+import { useMenuPlacement } from '@/components/card-menu/useMenuPlacement';
 
 export interface ModelCardProps {
   model: Model;
@@ -29,7 +30,8 @@ interface MenuEntry {
   danger?: boolean;
 }
 
-export function ModelCard({
+// Drawn again only when one of its properties changes.
+export const ModelCard = memo(function ModelCard({
   model,
   fileCount,
   selected = false,
@@ -41,6 +43,7 @@ export function ModelCard({
 }: ModelCardProps) {
   const [pictureFailed, setPictureFailed] = useState(false);
   const [menuOpen, setMenuOpen] = useState(false);
+  const { anchorRef, menuRef, upward } = useMenuPlacement(menuOpen);
   const picture = cardPicture(model, pictureFailed);
   const badge = categoryBadgeLook(model.category);
 
@@ -60,6 +63,8 @@ export function ModelCard({
       onClick={() => onClick?.(model)}
       className={joinClasses(
         'group relative cursor-pointer rounded-xl border bg-(--mw-card) transition-all duration-200',
+        // Over the neighbouring cards while its menu is open.
+        menuOpen && 'z-(--layer-raised)',
         selected
           ? 'border-(--mw-accent) outline outline-1 outline-(--mw-accent)'
           : 'border-(--mw-border) hover:-translate-y-0.5 hover:border-(--mw-border-sub) hover:shadow-xl',
@@ -70,6 +75,9 @@ export function ModelCard({
           <img
             src={picture.src}
             alt={model.name}
+            // Decoded off the main thread, so a row coming into view does
+            // not hold up the frame.
+            decoding="async"
             className="h-full w-full object-cover"
             onError={() => setPictureFailed(true)}
           />
@@ -98,46 +106,6 @@ export function ModelCard({
           {badge.label}
         </span>
 
-        {entries.length > 0 && (
-          <div className="absolute top-2 right-2" onClick={stop}>
-            <button
-              type="button"
-              aria-label="Model actions"
-              data-testid="model-card-menu"
-              onClick={() => setMenuOpen((open) => !open)}
-              className="rounded-md bg-black/50 p-1 text-white opacity-0 transition-opacity group-hover:opacity-100"
-            >
-              <EllipsisVertical size={14} />
-            </button>
-            {menuOpen && (
-              <div
-                role="menu"
-                onMouseLeave={() => setMenuOpen(false)}
-                className="absolute right-0 z-20 mt-1 min-w-[140px] overflow-hidden rounded-lg border border-(--mw-border-sub) bg-(--mw-card) py-1 shadow-xl"
-              >
-                {entries.map(({ label, icon: Icon, action, danger }) => (
-                  <button
-                    key={label}
-                    type="button"
-                    role="menuitem"
-                    onClick={() => {
-                      setMenuOpen(false);
-                      action(model);
-                    }}
-                    className={joinClasses(
-                      'flex w-full items-center gap-2 px-3 py-1.5 text-left text-xs hover:bg-(--mw-elevated)',
-                      danger ? 'text-red-500' : 'text-(--mw-text-muted)',
-                    )}
-                  >
-                    <Icon size={13} />
-                    {label}
-                  </button>
-                ))}
-              </div>
-            )}
-          </div>
-        )}
-
         {fileCount !== undefined && fileCount > 1 && (
           <span className="absolute right-2 bottom-2 rounded bg-(--mw-accent) px-1.5 py-0.5 text-[10px] font-semibold text-black">
             {fileCount} files
@@ -149,10 +117,54 @@ export function ModelCard({
           </span>
         )}
       </div>
+      {entries.length > 0 && (
+        <div ref={anchorRef} className="absolute top-2 right-2" onClick={stop}>
+          <button
+            type="button"
+            aria-label="Model actions"
+            data-testid="model-card-menu"
+            onClick={() => setMenuOpen((open) => !open)}
+            className="rounded-md bg-black/50 p-1 text-white opacity-0 transition-opacity group-hover:opacity-100"
+          >
+            <EllipsisVertical size={14} />
+          </button>
+          {menuOpen && (
+            <div
+              ref={menuRef}
+              role="menu"
+              onMouseLeave={() => setMenuOpen(false)}
+              className={joinClasses(
+                'absolute right-0 min-w-[140px] overflow-hidden rounded-lg border border-(--mw-border-sub) bg-(--mw-card) py-1 shadow-xl',
+                upward ? 'bottom-full mb-1' : 'top-full mt-1',
+              )}
+            >
+              {entries.map(({ label, icon: Icon, action, danger }) => (
+                <button
+                  key={label}
+                  type="button"
+                  role="menuitem"
+                  onClick={() => {
+                    setMenuOpen(false);
+                    action(model);
+                  }}
+                  className={joinClasses(
+                    'flex w-full items-center gap-2 px-3 py-1.5 text-left text-xs hover:bg-(--mw-elevated)',
+                    danger ? 'text-red-500' : 'text-(--mw-text-muted)',
+                  )}
+                >
+                  <Icon size={13} />
+                  {label}
+                </button>
+              ))}
+            </div>
+          )}
+        </div>
+      )}
+
       <div className="p-3">
         <p className="truncate text-sm font-medium text-(--mw-text)">{model.name}</p>
         <p className="text-xs text-(--mw-text-dim)">{formatRelativeDate(model.created_at)}</p>
       </div>
     </div>
   );
-}
+});

@@ -2,7 +2,7 @@
 // count of a project's row, age, extension, and the edit and delete buttons
 // (each only when its callback is given).
 
-import type { MouseEvent } from 'react';
+import { memo, type MouseEvent } from 'react';
 import type { Model } from '@/lib/native/types';
 import { extensionEmoji } from '@/lib/format/extensionEmoji';
 import { formatRelativeDate } from '@/lib/format/dates';
@@ -17,7 +17,15 @@ export interface ModelListRowProps {
   onEdit?: (model: Model) => void;
 }
 
-export function ModelListRow({ model, count = 1, selected = false, onClick, onDelete, onEdit }: ModelListRowProps) {
+// Drawn again only when one of its properties changes.
+export const ModelListRow = memo(function ModelListRow({
+  model,
+  count = 1,
+  selected = false,
+  onClick,
+  onDelete,
+  onEdit,
+}: ModelListRowProps) {
   const act = (action: (model: Model) => void) => (event: MouseEvent) => {
     event.stopPropagation();
     action(model);
@@ -66,4 +74,4 @@ export function ModelListRow({ model, count = 1, selected = false, onClick, onDe
       )}
     </div>
   );
-}
+});

@@ -1,17 +1,20 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { ModelsLibraryPage } from './ModelsLibraryPage';
 import { makeModel } from '@/components/model-card/testModels';
-import type { Model } from '@/lib/native/types';
-import { installFakeBridge } from '@/components/model-card/testBridge';
+import type { Model, Project } from '@/lib/native/types';
+import { installFakeBridge, type CommandHandler } from '@/components/model-card/testBridge';
+import { makeProject } from '@/features/projects/testProjects';
 
 // The page against a fake bridge: records every command and answers
-// get_models with `models` (whatever the filter), get_projects with none.
-function mountPage(models: Model[], getModels: () => Model[] = () => models) {
+// get_models with `models` (whatever the filter), get_projects with
+// `projects` (none by default).
+function mountPage(models: Model[], projects: Project[] = [], more: Record<string, CommandHandler> = {}) {
   const calls = installFakeBridge({
-    get_models: getModels,
-    get_projects: () => [],
+    get_models: () => models,
+    get_projects: () => projects,
     find_viewer: () => null,
+    ...more,
   });
   vi.stubGlobal(
     'ResizeObserver',
@@ -93,9 +96,11 @@ describe('ModelsLibraryPage loads', () => {
   it('a failed load shows the engine\'s text in place of "No models found"; the next good load clears it', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     let failing = true;
-    mountPage([], () => {
-      if (failing) throw 'database disk image is malformed';
-      return [];
+    mountPage([], [], {
+      get_models: () => {
+        if (failing) throw 'database disk image is malformed';
+        return [];
+      },
     });
     const alert = await screen.findByTestId('library-load-error');
     expect(alert).toHaveAttribute('role', 'alert');
@@ -107,5 +112,61 @@ describe('ModelsLibraryPage loads', () => {
     await act(async () => fireEvent.change(screen.getByPlaceholderText('Search models…'), { target: { value: 'x' } }));
     await waitFor(() => expect(screen.getByText('No models found')).toBeInTheDocument());
     expect(screen.queryByTestId('library-load-error')).toBeNull();
+  });
+});
+
+describe("a project's card in the grid", () => {
+  const models = [
+    makeModel({ id: 'a', name: 'Tower', project_id: 'P', created_at: '2026-02-02T00:00:00+00:00' }),
+    makeModel({ id: 'b', name: 'Gate', project_id: 'P', created_at: '2026-02-01T00:00:00+00:00' }),
+  ];
+  const castle = makeProject({ id: 'P', name: 'Castle Set' });
+
+  // The grid draws the rows that fit its scrolling element's box.
+  beforeEach(() => {
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(800);
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(1000);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  async function chooseOnProjectCard(entry: 'Edit' | 'Delete') {
+    const card = await screen.findByText('Castle Set');
+    const tile = card.closest('[data-testid="model-card"]') as HTMLElement;
+    await act(async () => fireEvent.click(within(tile).getByLabelText('Model actions')));
+    await act(async () => fireEvent.click(within(tile).getByRole('menuitem', { name: entry })));
+  }
+
+  it('"Edit" renames the project, not its model, and the card shows the new name', async () => {
+    const { calls } = mountPage(models, [castle], {
+      update_project: (args) => ({ ...castle, name: args.name as string }),
+    });
+    await chooseOnProjectCard('Edit');
+    const dialog = screen.getByRole('dialog', { name: 'Rename Project' });
+    const field = within(dialog).getByLabelText('Project name');
+    expect(field).toHaveValue('Castle Set');
+    await act(async () => fireEvent.change(field, { target: { value: '  Keep  ' } }));
+    await act(async () => fireEvent.click(within(dialog).getByRole('button', { name: 'Save' })));
+    expect(calls.filter((c) => c.cmd === 'update_project').map((c) => c.args)).toEqual([{ id: 'P', name: 'Keep' }]);
+    expect(calls.some((c) => c.cmd === 'update_model')).toBe(false);
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(screen.getByText('Keep')).toBeInTheDocument();
+  });
+
+  it('"Delete" asks about the project and its models, sends delete_project and loads again', async () => {
+    const confirm = vi.fn(() => true);
+    vi.stubGlobal('confirm', confirm);
+    const { calls, modelLoads } = mountPage(models, [castle], { delete_project: () => null });
+    await chooseOnProjectCard('Delete');
+    expect(confirm).toHaveBeenCalledWith('Delete project "Castle Set"? Its models and their files will be deleted too.');
+    await waitFor(() => expect(modelLoads()).toHaveLength(2));
+    expect(calls.filter((c) => c.cmd === 'delete_project').map((c) => c.args)).toEqual([{ id: 'P' }]);
+    expect(calls.some((c) => c.cmd === 'delete_model')).toBe(false);
+  });
+
+  it('declining the prompt sends nothing', async () => {
+    vi.stubGlobal('confirm', vi.fn(() => false));
+    const { calls } = mountPage(models, [castle]);
+    await chooseOnProjectCard('Delete');
+    expect(calls.some((c) => c.cmd === 'delete_project' || c.cmd === 'delete_model')).toBe(false);
   });
 });

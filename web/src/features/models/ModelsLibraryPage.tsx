@@ -4,22 +4,39 @@
 // project's entry leads to its page. All state is dropped when the page is
 // left, so each visit starts afresh.
 
-import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, startTransition, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { LayoutGrid, List, Search, Upload, X } from 'lucide-react';
-import type { Model } from '@/lib/native/types';
-import { deleteModel, findViewer, getModels, getProjects, openInExplorer, openInViewer } from '@/lib/native/commands';
+import type { Model, Project } from '@/lib/native/types';
+import {
+  deleteModel,
+  deleteProject,
+  findViewer,
+  getModels,
+  getProjects,
+  openInExplorer,
+  openInViewer,
+} from '@/lib/native/commands';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { failureText } from '@/lib/format/failureText';
 import { ModelCard } from '@/components/model-card/ModelCard';
 import { ThumbnailQueue } from '@/components/thumbnails/ThumbnailQueue';
+import { RenameProjectDialog } from '@/components/project-actions/RenameProjectDialog';
+import { deleteProjectPrompt } from '@/components/project-actions/deleteProjectPrompt';
 import { FilterSidebar } from './FilterSidebar';
 import { ModelListRow } from './ModelListRow';
 import { VirtualGroups } from './VirtualGroups';
 import { groupByProject, type ModelGroup } from './groupByProject';
 import { countLine } from './countLine';
 import type { LibraryFilter } from './filterActions';
-import { cardOffersViewer, cardRecord, deletePrompt, panelOffersViewer } from './entryRecords';
+import {
+  cardOffersViewer,
+  cardRecord,
+  deletePrompt,
+  panelOffersViewer,
+  projectOfCard,
+  type CardProject,
+} from './entryRecords';
 // The dialogs and the detail panel load on first use, keeping the first
 // screen's script small.
 const EditModelDialog = lazy(() =>
@@ -61,6 +78,7 @@ export function ModelsLibraryPage() {
   const [wizardOpen, setWizardOpen] = useState(false);
   const [viewerAvailable, setViewerAvailable] = useState(false);
   const [editing, setEditing] = useState<Model | null>(null);
+  const [renaming, setRenaming] = useState<CardProject | null>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -81,14 +99,18 @@ export function ModelsLibraryPage() {
         }),
         getProjects(),
       ]);
-      setModels(modelsOfType(answered, type));
-      setProjectNames(new Map(projects.map((p) => [p.id, p.name])));
-      setLoadError(null);
+      // Drawing a long list may take longer than a frame: as a transition
+      // it gives way to typing in the search field.
+      startTransition(() => {
+        setModels(modelsOfType(answered, type));
+        setProjectNames(new Map(projects.map((p) => [p.id, p.name])));
+        setLoadError(null);
+        setLoading(false);
+      });
     } catch (error) {
       console.error(error);
       // The list kept from before would answer a different search: show why instead.
       setLoadError(failureText(error));
-    } finally {
       setLoading(false);
     }
   }, []);
@@ -124,6 +146,42 @@ export function ModelsLibraryPage() {
     setSelected((s) => (s && s.id === saved.id ? { ...saved, project_id: s.project_id } : s));
   }, []);
 
+  // A project's card in the grid acts on its project: "Edit" renames the
+  // project, "Delete" deletes it with its models. The lists are loaded again
+  // after a delete, since a model linked to another project too stays.
+  const onDeleteProject = useCallback(
+    async (project: CardProject) => {
+      if (!window.confirm(deleteProjectPrompt(project.name))) return;
+      try {
+        await deleteProject(project.id);
+      } catch (error) {
+        console.error(error);
+        return;
+      }
+      setSelected((s) => (s && s.project_id === project.id ? null : s));
+      await load(modelType, search, filter);
+    },
+    [load, modelType, search, filter],
+  );
+  const onCardEdit = useCallback((record: Model) => {
+    const project = projectOfCard(record);
+    if (project) setRenaming(project);
+    else setEditing(record);
+  }, []);
+  const onCardDelete = useCallback(
+    (record: Model) => {
+      const project = projectOfCard(record);
+      if (project) void onDeleteProject(project);
+      else void onDelete(record);
+    },
+    [onDelete, onDeleteProject],
+  );
+  const onCloseRename = useCallback(() => setRenaming(null), []);
+  const onProjectRenamed = useCallback((project: Project) => {
+    setProjectNames((names) => new Map(names).set(project.id, project.name));
+    setRenaming(null);
+  }, []);
+
   const onOpen = useCallback((record: Model) => {
     openInExplorer(record.file_path).catch((error: unknown) => console.error(error));
   }, []);
@@ -131,15 +189,24 @@ export function ModelsLibraryPage() {
     openInViewer(record.file_path).catch((error: unknown) => console.error('Open in viewer failed:', error));
   }, []);
 
+  // Called with the group's model (a project's card: with the project's
+  // name); every model of a group has the group's project id.
   const onEntryClick = useCallback(
-    (group: ModelGroup) => {
-      if (group.projectId !== null) {
-        navigate(`/projects/${group.projectId}`);
+    (record: Model) => {
+      if (record.project_id !== null) {
+        navigate(`/projects/${record.project_id}`);
         return;
       }
-      setSelected((s) => (s && s.id === group.model.id ? null : group.model));
+      setSelected((s) => (s && s.id === record.id ? null : record));
     },
     [navigate],
+  );
+
+  // One record per group, kept while the groups and names stay, so that the
+  // cards already shown are not drawn again while the grid scrolls.
+  const records = useMemo(
+    () => new Map(groups.map((group) => [group, cardRecord(group, projectNames)])),
+    [groups, projectNames],
   );
 
   const renderEntry = (group: ModelGroup) => {
@@ -150,21 +217,21 @@ export function ModelsLibraryPage() {
           model={group.model}
           count={group.count}
           selected={isSelected}
-          onClick={() => onEntryClick(group)}
+          onClick={onEntryClick}
           onDelete={onDelete}
           onEdit={onEdit}
         />
       );
     }
-    const record = cardRecord(group, projectNames);
+    const record = records.get(group) ?? cardRecord(group, projectNames);
     return (
       <ModelCard
         model={record}
         fileCount={group.count}
         selected={isSelected}
-        onClick={() => onEntryClick(group)}
-        onDelete={onDelete}
-        onEdit={onEdit}
+        onClick={onEntryClick}
+        onDelete={onCardDelete}
+        onEdit={onCardEdit}
         onOpen={onOpen}
         onOpenInViewer={cardOffersViewer(group, record, viewerAvailable) ? onOpenInViewer : undefined}
       />
@@ -178,17 +245,28 @@ export function ModelsLibraryPage() {
 
   return (
     <div className="flex min-h-0 flex-1 overflow-hidden bg-(--mw-bg)">
-      <aside className="w-60 shrink-0 overflow-y-auto border-r border-(--mw-border) p-4">
+      <aside
+        className={joinClasses(
+          'w-60 shrink-0 overflow-y-auto border-r border-(--mw-border) p-4',
+          // In a narrow window the detail panel takes the filter column's room.
+          selected !== null && 'max-[1160px]:hidden',
+        )}
+      >
         <FilterSidebar filter={filter} onChange={setFilter} modelType={modelType} />
       </aside>
 
-      <div className="flex min-w-0 flex-1 flex-col">
-        <div className="flex items-center gap-3 border-b border-(--mw-border) px-6 py-3">
-          <div className="flex rounded-xl bg-(--mw-elevated) p-1">
+      <div className="@container flex min-w-0 flex-1 flex-col">
+        <div
+          data-testid="library-toolbar"
+          className="flex items-center gap-2 border-b border-(--mw-border) px-4 py-3 @3xl:gap-3 @3xl:px-6"
+        >
+          <div className="flex shrink-0 rounded-xl bg-(--mw-elevated) p-1">
             {typeButtons.map(({ type, icon, label }) => (
               <button
                 key={type}
                 type="button"
+                aria-label={label}
+                title={label}
                 aria-pressed={modelType === type}
                 onClick={() => setModelType(type)}
                 className={joinClasses(
@@ -197,12 +275,13 @@ export function ModelsLibraryPage() {
                 )}
               >
                 <span>{icon}</span>
-                {label}
+                {/* Icons only while the toolbar is narrow. */}
+                <span className="hidden @3xl:inline">{label}</span>
               </button>
             ))}
           </div>
 
-          <div className="relative max-w-sm flex-1">
+          <div className="relative min-w-48 max-w-sm flex-1">
             <Search size={15} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-(--mw-text-dim)" />
             <input
               type="text"
@@ -224,7 +303,7 @@ export function ModelsLibraryPage() {
             )}
           </div>
 
-          <div className="ml-auto flex items-center gap-1">
+          <div className="ml-auto flex shrink-0 items-center gap-1">
             {(
               [
                 ['grid', LayoutGrid, 'Grid view'],
@@ -280,7 +359,8 @@ export function ModelsLibraryPage() {
 
       {selected && (
         <Suspense fallback={null}>
-          <ModelDetailPanel
+          <div className="relative z-(--layer-panel) flex shrink-0">
+            <ModelDetailPanel
             model={selected}
             onClose={() => setSelected(null)}
             onDelete={onDelete}
@@ -288,7 +368,8 @@ export function ModelsLibraryPage() {
             onOpen={onOpen}
             onOpenInViewer={panelOffersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
             onThumbnailUpdate={onThumbnailUpdate}
-          />
+            />
+          </div>
         </Suspense>
       )}
 
@@ -297,6 +378,7 @@ export function ModelsLibraryPage() {
         {wizardOpen && <ImportWizard open onClose={() => setWizardOpen(false)} onImported={onImported} />}
         {editing && <EditModelDialog model={editing} onClose={onCloseEdit} onSaved={onSaved} />}
       </Suspense>
+      <RenameProjectDialog project={renaming} onClose={onCloseRename} onRenamed={onProjectRenamed} />
     </div>
   );
 }
@@ -306,7 +388,7 @@ function UploadButton({ label, onClick }: { label: string; onClick: () => void }
     <button
       type="button"
       onClick={onClick}
-      className="flex items-center gap-1.5 rounded-xl bg-(--mw-accent) px-4 py-2 text-sm font-semibold text-black hover:bg-green-600"
+      className="flex shrink-0 items-center gap-1.5 rounded-xl bg-(--mw-accent) px-4 py-2 text-sm font-semibold text-black hover:bg-green-600"
     >
       <Upload size={15} />
       {label}

@@ -5,7 +5,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { ModelGroup } from './groupByProject';
-import { gridColumns, toRows } from './gridColumns';
+import { fittingColumns, toRows } from './gridColumns';
 
 export interface VirtualGroupsProps {
   groups: readonly ModelGroup[];
@@ -38,7 +38,7 @@ export function VirtualGroups({ groups, view, scrollRef, renderEntry }: VirtualG
   const windowWidth = useWindowWidth();
   const [listWidth, setListWidth] = useState(0);
   const [scrollMargin, setScrollMargin] = useState(0);
-  const columns = view === 'grid' ? gridColumns(windowWidth) : 1;
+  const columns = view === 'grid' ? fittingColumns(windowWidth, listWidth, gridGap) : 1;
   const rows = toRows(groups, columns);
   const gap = view === 'grid' ? gridGap : listGap;
 
@@ -86,15 +86,20 @@ export function VirtualGroups({ groups, view, scrollRef, renderEntry }: VirtualG
           key={item.key}
           data-index={item.index}
           ref={virtualizer.measureElement}
+          // A row whose card has its menu open stands over the rows after it.
+          className="has-[[role=menu]]:z-(--layer-raised)"
           style={{
             position: 'absolute',
             top: 0,
             left: 0,
             width: '100%',
             transform: `translateY(${item.start - virtualizer.options.scrollMargin}px)`,
+            // Each grid row is drawn once into a layer of its own; scrolling
+            // then moves the layers instead of painting every visible card
+            // again. The list's plain rows are cheaper to paint than to keep
+            // as layers.
+            willChange: view === 'grid' ? 'transform' : undefined,
             paddingBottom: gap,
-            // A card's menu opens downwards over the next row.
-            zIndex: rows.length - item.index,
             display: 'grid',
             gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
             gap,

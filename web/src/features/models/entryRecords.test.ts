@@ -1,4 +1,4 @@
-import { cardOffersViewer, cardRecord, deletePrompt, panelOffersViewer } from './entryRecords';
+import { cardOffersViewer, cardRecord, deletePrompt, panelOffersViewer, projectOfCard } from './entryRecords';
 import type { ModelGroup } from './groupByProject';
 import { makeModel } from '@/components/model-card/testModels';
 
@@ -16,6 +16,12 @@ describe('entry records', () => {
 
   it('the delete prompt names the record it is given', () => {
     expect(deletePrompt(cardRecord(projectGroup, names))).toBe('Delete "Castle set"? This cannot be undone.');
+  });
+
+  it("a project's card edits and deletes its project, under the name it shows; a solo card its model", () => {
+    expect(projectOfCard(cardRecord(projectGroup, names))).toEqual({ id: 'P', name: 'Castle set' });
+    expect(projectOfCard(cardRecord(unknownProject, names))).toEqual({ id: 'Z', name: 'gate' });
+    expect(projectOfCard(cardRecord(solo, names))).toBeNull();
   });
 
   it.each([

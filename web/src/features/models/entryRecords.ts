@@ -24,6 +24,17 @@ export function panelOffersViewer(model: Model, viewerAvailable: boolean): boole
   return viewerAvailable && isThreeDExtension(model.extension);
 }
 
+export interface CardProject {
+  id: string;
+  name: string;
+}
+
+// The project that a grid card's "Edit" and "Delete" act on: the card's own
+// project (by the name that the card shows), or none for a solo model.
+export function projectOfCard(record: Model): CardProject | null {
+  return record.project_id === null ? null : { id: record.project_id, name: record.name };
+}
+
 // The confirmation text of a delete.
 export function deletePrompt(record: Model): string {
   return `Delete "${record.name}"? This cannot be undone.`;

@@ -7,6 +7,8 @@ import { useNavigate } from 'react-router';
 import { EllipsisVertical, Pen, Trash2 } from 'lucide-react';
 import type { Project } from '@/lib/native/types';
 import { formatDate } from '@/lib/format/dates';
+import { joinClasses } from '@/lib/format/joinClasses';
+import { useMenuPlacement } from '@/components/card-menu/useMenuPlacement';
 import { modelCountText } from './projectList';
 
 export interface ProjectCardProps {
@@ -18,6 +20,7 @@ export interface ProjectCardProps {
 export function ProjectCard({ project, onDelete, onEdit }: ProjectCardProps) {
   const navigate = useNavigate();
   const [menuOpen, setMenuOpen] = useState(false);
+  const { anchorRef, menuRef, upward } = useMenuPlacement(menuOpen);
   const stop = (event: MouseEvent) => event.stopPropagation();
   const choose = (action: (p: Project) => void) => (event: MouseEvent) => {
     event.stopPropagation();
@@ -30,7 +33,11 @@ export function ProjectCard({ project, onDelete, onEdit }: ProjectCardProps) {
       data-testid="project-card"
       data-project-id={project.id}
       onClick={() => navigate(`/projects/${project.id}`)}
-      className="group relative cursor-pointer rounded-panel border border-cream-200 bg-white p-4 shadow-card card-hover"
+      className={joinClasses(
+        'group relative cursor-pointer rounded-panel border border-cream-200 bg-white p-4 shadow-card card-hover',
+        // Over the next row's cards while its menu is open.
+        menuOpen && 'z-(--layer-raised)',
+      )}
     >
       <div className="flex items-start justify-between gap-2">
         <div className="flex min-w-0 items-center gap-3">
@@ -44,7 +51,7 @@ export function ProjectCard({ project, onDelete, onEdit }: ProjectCardProps) {
             </p>
           </div>
         </div>
-        <div className="relative shrink-0" onClick={stop}>
+        <div ref={anchorRef} className="relative shrink-0" onClick={stop}>
           <button
             type="button"
             aria-label="Project actions"
@@ -56,9 +63,13 @@ export function ProjectCard({ project, onDelete, onEdit }: ProjectCardProps) {
           </button>
           {menuOpen && (
             <div
+              ref={menuRef}
               role="menu"
               onMouseLeave={() => setMenuOpen(false)}
-              className="absolute top-8 right-0 z-20 min-w-[130px] animate-fade-in rounded-2xl border border-cream-200 bg-white py-1 shadow-xl"
+              className={joinClasses(
+                'absolute right-0 min-w-[130px] animate-fade-in rounded-2xl border border-cream-200 bg-white py-1 shadow-xl',
+                upward ? 'bottom-full mb-1' : 'top-8',
+              )}
             >
               {onEdit && (
                 <button

@@ -167,7 +167,7 @@ export function ProjectPage() {
   return (
     <div data-testid="project-page" className="flex min-h-0 flex-1 overflow-hidden">
       <div className="min-w-0 flex-1 animate-fade-in overflow-y-auto">
-        <div className="sticky top-0 z-10 border-b border-cream-200 bg-white/60 px-6 py-4 backdrop-blur-[4px] dark:border-[#374151] dark:bg-[#1f2937]/60">
+        <div className="sticky top-0 z-(--layer-sticky) border-b border-cream-200 bg-white/60 px-6 py-4 backdrop-blur-[4px] dark:border-[#374151] dark:bg-[#1f2937]/60">
           <div className="flex items-center gap-3">
             <button
               type="button"
@@ -236,14 +236,16 @@ export function ProjectPage() {
       </div>
 
       {selected !== null && (
-        <ModelDetailPanel
-          model={selected}
-          onClose={() => setSelected(null)}
-          onDelete={onDelete}
-          onOpen={onOpen}
-          onOpenInViewer={offersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
-          onThumbnailUpdate={onThumbnailUpdate}
-        />
+        <div className="relative z-(--layer-panel) flex shrink-0">
+          <ModelDetailPanel
+            model={selected}
+            onClose={() => setSelected(null)}
+            onDelete={onDelete}
+            onOpen={onOpen}
+            onOpenInViewer={offersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
+            onThumbnailUpdate={onThumbnailUpdate}
+          />
+        </div>
       )}
 
       <ImportWizard

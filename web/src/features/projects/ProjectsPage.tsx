@@ -3,19 +3,18 @@
 // each time the page is entered and then kept in step with the page's own
 // changes without reloading.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Plus, Search } from 'lucide-react';
 import type { Project } from '@/lib/native/types';
-import { deleteProject, getProjects, updateProject } from '@/lib/native/commands';
+import { deleteProject, getProjects } from '@/lib/native/commands';
 import { Button } from '@/components/Button';
 import { EmptyState } from '@/components/EmptyState';
 import { failureText } from '@/lib/format/failureText';
-import { Input } from '@/components/Input';
-import { Modal } from '@/components/Modal';
+import { RenameProjectDialog } from '@/components/project-actions/RenameProjectDialog';
+import { deleteProjectPrompt } from '@/components/project-actions/deleteProjectPrompt';
 import { NewProjectModal } from './NewProjectModal';
 import { ProjectCard } from './ProjectCard';
 import {
-  deleteProjectPrompt,
   filterProjects,
   projectCountText,
   withCreated,
@@ -32,8 +31,6 @@ export function ProjectsPage() {
   const [search, setSearch] = useState('');
   const [creating, setCreating] = useState(false);
   const [renameTarget, setRenameTarget] = useState<Project | null>(null);
-  const [renameText, setRenameText] = useState('');
-  const [renaming, setRenaming] = useState(false);
 
   useEffect(() => {
     let live = true;
@@ -63,10 +60,7 @@ export function ProjectsPage() {
     setCreating(false);
   }, []);
 
-  const onEdit = useCallback((project: Project) => {
-    setRenameTarget(project);
-    setRenameText(project.name);
-  }, []);
+  const onEdit = useCallback((project: Project) => setRenameTarget(project), []);
 
   const onDelete = useCallback(async (project: Project) => {
     if (!window.confirm(deleteProjectPrompt(project.name))) return;
@@ -80,20 +74,10 @@ export function ProjectsPage() {
 
   const closeRename = useCallback(() => setRenameTarget(null), []);
 
-  const saveRename = async () => {
-    const trimmed = renameText.trim();
-    if (renameTarget === null || trimmed === '' || renaming) return;
-    setRenaming(true);
-    try {
-      const renamed = await updateProject(renameTarget.id, trimmed);
-      setProjects((list) => withRenamed(list, renamed));
-      setRenameTarget(null);
-    } catch (error) {
-      console.error(error);
-    } finally {
-      setRenaming(false);
-    }
-  };
+  const onRenamed = useCallback((renamed: Project) => {
+    setProjects((list) => withRenamed(list, renamed));
+    setRenameTarget(null);
+  }, []);
 
   const newProjectButton = (
     <Button variant="primary" onClick={() => setCreating(true)}>
@@ -160,59 +144,7 @@ export function ProjectsPage() {
 
       <NewProjectModal open={creating} onClose={() => setCreating(false)} onCreated={onCreated} />
 
-      <RenameDialog
-        target={renameTarget}
-        text={renameText}
-        saving={renaming}
-        onChange={setRenameText}
-        onSave={() => void saveRename()}
-        onClose={closeRename}
-      />
+      <RenameProjectDialog project={renameTarget} onClose={closeRename} onRenamed={onRenamed} />
     </div>
-  );
-}
-
-interface RenameDialogProps {
-  target: Project | null;
-  text: string;
-  saving: boolean;
-  onChange: (text: string) => void;
-  onSave: () => void;
-  onClose: () => void;
-}
-
-function RenameDialog({ target, text, saving, onChange, onSave, onClose }: RenameDialogProps) {
-  const inputRef = useRef<HTMLInputElement>(null);
-  const open = target !== null;
-  useEffect(() => {
-    if (open) inputRef.current?.focus();
-  }, [open]);
-
-  return (
-    <Modal
-      open={open}
-      onClose={onClose}
-      title="Rename Project"
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" loading={saving} onClick={onSave}>
-            Save
-          </Button>
-        </>
-      }
-    >
-      <Input
-        ref={inputRef}
-        label="Project name"
-        value={text}
-        onChange={(e) => onChange(e.target.value)}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') onSave();
-        }}
-      />
-    </Modal>
   );
 }

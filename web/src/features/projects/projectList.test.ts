@@ -1,6 +1,6 @@
 import type { Project } from '@/lib/native/types';
+import { deleteProjectPrompt } from '@/components/project-actions/deleteProjectPrompt';
 import {
-  deleteProjectPrompt,
   errorText,
   filterProjects,
   modelCountText,

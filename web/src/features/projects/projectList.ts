@@ -1,6 +1,6 @@
 // Pure operations of the projects list: the name filter, the count texts,
-// the list changes made by creations, renames and deletions, and the texts
-// of the delete prompt and of a failed command.
+// the list changes made by creations, renames and deletions, and the text
+// of a failed command.
 
 import type { Project } from '@/lib/native/types';
 
@@ -37,11 +37,6 @@ export function withRenamed(projects: readonly Project[], renamed: Project): Pro
 // `projects` without the project `id`.
 export function withoutProject(projects: readonly Project[], id: string): Project[] {
   return projects.filter((p) => p.id !== id);
-}
-
-// The confirmation text before a project is deleted with its models.
-export function deleteProjectPrompt(name: string): string {
-  return `Delete project "${name}"? Its models and their files will be deleted too.`;
 }
 
 // The text of a rejection as the user sees it: an error object's message,
