@@ -8,8 +8,8 @@ jobs=$(nproc)
 
 scripts/deps.sh
 
-echo "== web: install, type checks and unit tests"
-(cd web && npm ci --no-audit --no-fund && npx tsc --noEmit -p tsconfig.e2e.json && npx vitest run)
+echo "== web: install, type checks, lint and unit tests"
+(cd web && npm ci --no-audit --no-fund && npx tsc --noEmit -p tsconfig.e2e.json && npx eslint src && npx vitest run)
 
 echo "== native: build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_AUTOMATION=ON -DKELVANE_WERROR=ON
