@@ -50,10 +50,11 @@ describe('the frame on first launch', () => {
   it('lands on /models from / with the light look, "light" stored, and no entry for / behind it', async () => {
     await frameShown(app);
     // The frame can draw before the start route has been replaced and the
-    // theme stored; both follow in effects.
+    // theme stored; both follow in effects, and the sidebar marks the new
+    // route in a render after that.
     await app.driver.wait(async () => {
       const now = await look(app);
-      return now.path === '/models' && now.stored !== null;
+      return now.path === '/models' && now.stored !== null && (await activeLabels(app)).length > 0;
     }, 10_000);
     const state = await look(app);
     expect(state.path).toBe('/models');
