@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/model_sql.h"
 #include "db/statement.h"
 #include "models/json_writer.h"
 #include "models/records.h"
 
 namespace kelvane::db {
-
-// The twelve model columns every model reader expects, in order.
-inline constexpr const char* kModelColumns =
-    "id, name, description, category, extension, original_filename, file_path, "
-    "thumbnail_path, metadata, maker_category, created_at, updated_at";
 
 // The files a model row names, as delete_project needs them.
 struct ModelFiles {

@@ -12,7 +12,7 @@ std::string vault_folder() { return join_path(documents_folder(), "Kelvane"); }
 
 std::unique_ptr<AppState> prepare_vault() {
   const std::string vault = vault_folder();
-  const std::string db_path = join_path(join_path(vault, "db"), "vault.db");
+  const std::string db_path = vault_db_path(vault);
   for (const char* folder : kVaultFolders) (void)create_dir_all(join_path(vault, folder));
   // Whatever a killed import left half-written is no file of the library.
   const std::string staging = join_path(vault, kStagingFolder);
