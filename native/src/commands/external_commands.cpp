@@ -3,8 +3,6 @@
 // net/fetch.
 #include "commands/external_commands.h"
 
-#include <sys/stat.h>
-
 #include "commands/open_db.h"
 #include "db/model_sql.h"
 #include "db/row_readers.h"
@@ -25,8 +23,7 @@ constexpr const char* kNoProjectFolder = "Project folder not found";
 std::optional<std::string> locate_viewer(const std::string& applications_folder) {
   for (const char* bundle : kViewerCandidates) {
     std::string path = join_path(applications_folder, bundle);
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return path;
+    if (path_exists(path)) return path;
   }
   return std::nullopt;
 }

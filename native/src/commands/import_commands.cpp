@@ -4,7 +4,6 @@
 // whose row can't be written is removed again.
 #include "commands/import_commands.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -34,10 +33,7 @@ struct Source {
 };
 
 Result<Source> check_source(const std::string& file_path) {
-  struct stat st {};
-  if (::stat(file_path.c_str(), &st) != 0) {
-    return std::unexpected("File not found: " + file_path);
-  }
+  if (!path_exists(file_path)) return std::unexpected("File not found: " + file_path);
   return Source{new_id(), file_name_of(file_path), extension_of(file_path)};
 }
 
