@@ -29,7 +29,9 @@ std::expected<Model, std::string> row_to_model(const Statement& row);
 // (for lists written out row by row).
 std::expected<void, std::string> read_model_into(const Statement& row, Model& m);
 std::expected<void, std::string> read_model_with_project_into(const Statement& row, Model& m);
-// The twelve model columns, then a project id or NULL.
+// The twelve model columns, then a project id or NULL. Commands stream their
+// lists into a reused record instead; this fresh-record form is the
+// reference the streamed list is checked against.
 std::expected<Model, std::string> row_to_model_with_project(const Statement& row);
 // id, name, created_at, model count, folder_path, notes.
 std::expected<Project, std::string> row_to_project(const Statement& row);
