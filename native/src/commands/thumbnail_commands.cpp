@@ -2,7 +2,6 @@
 // by the user, stored in the model's images folder.
 #include "commands/thumbnail_commands.h"
 
-
 #include <exception>
 #include <string_view>
 

@@ -85,7 +85,7 @@ std::string file_size_metadata(const std::string& path) {
 }
 
 Fd open_staging_folder(std::string_view vault_path) {
-  const std::string path = join_path(vault_path, kStagingFolder);
+  const std::string path = staging_folder_path(vault_path);
   (void)create_dir_all(path);
   auto fd = open_folder_fd(path);
   return fd ? std::move(*fd) : Fd();
@@ -124,6 +124,10 @@ Result<Fd> open_sub_folder(const std::string& folder, const char* name, bool may
 
 std::string size_metadata(uint64_t size) {
   return "{\"file_size\":" + std::to_string(size) + "}";
+}
+
+std::string staging_folder_path(std::string_view vault_path) {
+  return join_path(vault_path, kStagingFolder);
 }
 
 std::string vault_db_path(std::string_view vault_path) {

@@ -19,6 +19,9 @@
 
 namespace kelvane {
 
+// The five top-level vault folders, in the order they are created.
+inline constexpr const char* kVaultFolders[] = {"files", "thumbnails", "db", "projects", "models"};
+
 // The three sub-folders of every model folder and project folder.
 inline constexpr const char* kFilesFolder = "files";
 inline constexpr const char* kImagesFolder = "images";
@@ -70,6 +73,9 @@ std::string stored_file_name(std::string_view model_id, std::string_view extensi
 std::string file_size_metadata(const std::string& path);
 // The same text for a size already known (a file just written and checked).
 std::string size_metadata(uint64_t size);
+
+// <vault>/.staging: the staging folder.
+std::string staging_folder_path(std::string_view vault_path);
 
 // <vault>/db/vault.db: the library's database.
 std::string vault_db_path(std::string_view vault_path);

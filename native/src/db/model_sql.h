@@ -7,10 +7,10 @@ namespace kelvane::db {
 // The twelve model columns every model reader expects, in order, each name
 // after `prefix` (a table alias such as "m." or nothing). A macro so that
 // the statements below stay literals.
-#define KELVANE_MODEL_COLUMNS(prefix)                                                      \
-  prefix "id, " prefix "name, " prefix "description, " prefix "category, " prefix         \
-         "extension, " prefix "original_filename, " prefix "file_path, " prefix           \
-         "thumbnail_path, " prefix "metadata, " prefix "maker_category, " prefix          \
+#define KELVANE_MODEL_COLUMNS(prefix)                                             \
+  prefix "id, " prefix "name, " prefix "description, " prefix "category, " prefix \
+         "extension, " prefix "original_filename, " prefix "file_path, " prefix   \
+         "thumbnail_path, " prefix "metadata, " prefix "maker_category, " prefix  \
          "created_at, " prefix "updated_at"
 
 inline constexpr const char* kModelColumns = KELVANE_MODEL_COLUMNS("");

@@ -16,7 +16,7 @@ namespace kelvane::shell {
 namespace {
 
 constexpr std::size_t kMaxClosedRange = 32u << 20;  // bytes read for a bounded Range
-constexpr gsize kFileBuffer = 1u << 20;              // read size for streamed files
+constexpr gsize kFileBuffer = 1u << 20;             // read size for streamed files
 
 // WebKit pulls a scheme's stream in small asynchronous reads; a plain file
 // stream would cost a worker-thread hop for each. A large buffer answers most
@@ -97,8 +97,8 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
   bool to_end = range.last + 1 == size;
   if (to_end) {
     // The rest of the file: stream it straight from the seek position.
-    soup_message_headers_replace(
-        h, "Content-Range", content_range(range.first, range.last, size).c_str());
+    soup_message_headers_replace(h, "Content-Range",
+                                 content_range(range.first, range.last, size).c_str());
     GObjectPtr<GInputStream> stream(buffered(in.get()));
     finish_stream(request, 206, stream.get(),
                   static_cast<std::int64_t>(range.last - range.first + 1), type, h);
@@ -120,8 +120,7 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
   }
   body.resize(got);
   std::uint64_t last = got == 0 ? range.first : range.first + got - 1;
-  soup_message_headers_replace(h, "Content-Range",
-                               content_range(range.first, last, size).c_str());
+  soup_message_headers_replace(h, "Content-Range", content_range(range.first, last, size).c_str());
   finish_bytes(request, 206, std::move(body), type, h);
 }
 

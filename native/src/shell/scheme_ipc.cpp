@@ -52,14 +52,15 @@ void finish_answer(WebKitURISchemeRequest* request, int status, std::string json
 
 void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
   std::string path = request_path(request);
-  std::string command = percent_decode(std::string_view(path).substr(path.starts_with('/') ? 1 : 0));
+  std::string command =
+      percent_decode(std::string_view(path).substr(path.starts_with('/') ? 1 : 0));
   std::string origin = request_header(request, "Origin");
   const char* method_text = webkit_uri_scheme_request_get_http_method(request);
   std::string method = method_text ? method_text : "";
 
   // Only the window's own page may call: exact origin, own web view, own host.
-  bool own_page = origin == kPageOrigin && webkit_uri_scheme_request_get_web_view(request) ==
-                                               shell.view &&
+  bool own_page = origin == kPageOrigin &&
+                  webkit_uri_scheme_request_get_web_view(request) == shell.view &&
                   request_host(request) == "localhost";
   if (!own_page) {
     finish_json(request, 403, nlohmann::json(not_allowed_by_acl(command)).dump());
