@@ -1,5 +1,7 @@
 // The commands' shared state: the database path and the vault folder, set
-// once at start-up. Each text sits behind its own mutex, held only to copy.
+// once at start-up. Each text sits behind its own mutex, held only to copy:
+// the mutexes make the state safe to share with any thread, and two of them
+// (one per text) mean no command ever needs both, so no lock order exists.
 #pragma once
 
 #include <expected>

@@ -3,9 +3,8 @@
 // net/fetch.
 #include "commands/external_commands.h"
 
-#include <sys/stat.h>
-
 #include "commands/open_db.h"
+#include "db/model_sql.h"
 #include "db/row_readers.h"
 #include "net/fetch.h"
 #include "platform/launcher.h"
@@ -18,16 +17,13 @@ namespace {
 constexpr const char* kViewerCandidates[] = {"Fennick Viewer.app", "Dorvik Maker.app"};
 constexpr const char* kNotInstalled = "Fennick Viewer is not installed";
 constexpr const char* kNoProjectFolder = "Project folder not found";
-constexpr const char* kProjectFolderSql =
-    "SELECT COALESCE(folder_path, '') FROM projects WHERE id = ?1";
 
 }  // namespace
 
 std::optional<std::string> locate_viewer(const std::string& applications_folder) {
   for (const char* bundle : kViewerCandidates) {
     std::string path = join_path(applications_folder, bundle);
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return path;
+    if (path_exists(path)) return path;
   }
   return std::nullopt;
 }
@@ -50,7 +46,8 @@ Result<void> open_project_folder(AppState& state, std::string project_id) {
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
   auto folder = db::query_one(
-      *db, kProjectFolderSql, [](const db::Statement& row) { return row.text(0); }, project_id);
+      *db, db::kSelectProjectFolder, [](const db::Statement& row) { return row.text(0); },
+      project_id);
   if (!folder) return std::unexpected(folder.error());
   if (folder->empty()) return std::unexpected(std::string(kNoProjectFolder));
   return open_folder(*folder);

@@ -4,7 +4,6 @@
 // whose row can't be written is removed again.
 #include "commands/import_commands.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -12,6 +11,7 @@
 #include "commands/open_db.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
+#include "db/model_sql.h"
 #include "db/row_readers.h"
 #include "imaging/thumbnail.h"
 #include "models/category.h"
@@ -25,13 +25,6 @@ namespace kelvane {
 
 namespace {
 
-constexpr std::string_view kInsertModel =
-    "INSERT INTO models (id, name, description, category, extension, original_filename, "
-    "file_path, thumbnail_path, metadata, maker_category, created_at, updated_at)\n"
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
-constexpr std::string_view kLinkModel =
-    "INSERT OR IGNORE INTO project_models (id, project_id, model_id) VALUES (?1, ?2, ?3)";
-
 // The parts of `file_path` every import takes before it stores anything.
 struct Source {
   std::string id;
@@ -40,10 +33,7 @@ struct Source {
 };
 
 Result<Source> check_source(const std::string& file_path) {
-  struct stat st {};
-  if (::stat(file_path.c_str(), &st) != 0) {
-    return std::unexpected("File not found: " + file_path);
-  }
+  if (!path_exists(file_path)) return std::unexpected("File not found: " + file_path);
   return Source{new_id(), file_name_of(file_path), extension_of(file_path)};
 }
 
@@ -127,7 +117,7 @@ void fill_arguments(Model& model, const std::string& file_path, std::optional<st
 }
 
 Result<void> insert_model(db::Database& db, const Model& m) {
-  return db::execute(db, kInsertModel, m.id, m.name, m.description, m.category, m.extension,
+  return db::execute(db, db::kInsertModel, m.id, m.name, m.description, m.category, m.extension,
                      m.original_filename, m.file_path, m.thumbnail_path, m.metadata,
                      m.maker_category, m.created_at, m.updated_at);
 }
@@ -183,7 +173,7 @@ Result<Model> import_file_to_project(AppState& state, std::string project_id,
     remove_copy(*target, stored, *model);
     return std::unexpected(r.error());
   }
-  if (auto r = db::execute(*db, kLinkModel, new_id(), project_id, model->id); !r) {
+  if (auto r = db::execute(*db, db::kLinkModel, new_id(), project_id, model->id); !r) {
     return std::unexpected(r.error());
   }
   model->project_id = std::move(project_id);

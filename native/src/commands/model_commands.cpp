@@ -6,6 +6,7 @@
 
 #include "commands/open_db.h"
 #include "commands/stored_files.h"
+#include "db/model_sql.h"
 #include "db/row_readers.h"
 #include "platform/clock.h"
 
@@ -18,14 +19,12 @@ namespace {
 // the UNIQUE pairs of the link tables allow at most one such row per model,
 // so no model can come twice.
 constexpr std::string_view kListHead =
-    "SELECT m.id, m.name, m.description, m.category, m.extension, m.original_filename, "
-    "m.file_path, m.thumbnail_path, m.metadata, m.maker_category, m.created_at, m.updated_at, "
+    "SELECT " KELVANE_MODEL_COLUMNS("m.") ", "
     "(SELECT pm2.project_id FROM project_models pm2 WHERE pm2.model_id = m.id LIMIT 1) "
     "as project_id FROM models m";
 
 constexpr const char* kSelectModel =
-    "SELECT id, name, description, category, extension, original_filename, file_path, "
-    "thumbnail_path, metadata, maker_category, created_at, updated_at FROM models WHERE id = ?1";
+    "SELECT " KELVANE_MODEL_COLUMNS("") " FROM models WHERE id = ?1";
 constexpr const char* kUpdateModel =
     "UPDATE models SET name = ?1, description = ?2, maker_category = ?3, updated_at = ?4 "
     "WHERE id = ?5";
@@ -33,12 +32,10 @@ constexpr const char* kSelectModelFiles =
     "SELECT file_path, thumbnail_path FROM models WHERE id = ?1";
 constexpr const char* kDeleteModel = "DELETE FROM models WHERE id = ?1";
 constexpr const char* kRecentModels =
-    "SELECT id, name, description, category, extension, original_filename, file_path, "
-    "thumbnail_path, metadata, maker_category, created_at, updated_at FROM models "
+    "SELECT " KELVANE_MODEL_COLUMNS("") " FROM models "
     "ORDER BY created_at DESC LIMIT ?1";
 constexpr const char* kProjectModels =
-    "SELECT m.id, m.name, m.description, m.category, m.extension, m.original_filename, "
-    "m.file_path, m.thumbnail_path, m.metadata, m.maker_category, m.created_at, m.updated_at "
+    "SELECT " KELVANE_MODEL_COLUMNS("m.") " "
     "FROM models m JOIN project_models pm ON pm.model_id = m.id WHERE pm.project_id = ?1 "
     "ORDER BY m.created_at DESC";
 

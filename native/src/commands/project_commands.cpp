@@ -6,6 +6,8 @@
 
 #include "commands/open_db.h"
 #include "commands/stored_files.h"
+#include "commands/vault_layout.h"
+#include "db/model_sql.h"
 #include "db/row_readers.h"
 #include "platform/clock.h"
 #include "platform/ids.h"
@@ -24,8 +26,6 @@ constexpr std::string_view kProjectsQuery =
 constexpr const char* kInsertProject =
     "INSERT INTO projects (id, name, created_at, folder_path, notes) VALUES (?1, ?2, ?3, ?4, '')";
 constexpr const char* kRenameProject = "UPDATE projects SET name = ?1 WHERE id = ?2";
-constexpr const char* kProjectFolder =
-    "SELECT COALESCE(folder_path, '') FROM projects WHERE id = ?1";
 // The models linked to this project and to no other: they go with it.
 constexpr const char* kModelsOnlyHere =
     "SELECT m.id, m.file_path, m.thumbnail_path FROM models m JOIN project_models pm ON "
@@ -33,14 +33,10 @@ constexpr const char* kModelsOnlyHere =
     "WHERE p2.model_id = m.id) = 1";
 constexpr const char* kDeleteModel = "DELETE FROM models WHERE id = ?1";
 constexpr const char* kDeleteProject = "DELETE FROM projects WHERE id = ?1";
-constexpr const char* kLinkModel =
-    "INSERT OR IGNORE INTO project_models (id, project_id, model_id) VALUES (?1, ?2, ?3)";
 constexpr const char* kUnlinkModel =
     "DELETE FROM project_models WHERE project_id = ?1 AND model_id = ?2";
 constexpr const char* kProjectNotes = "SELECT COALESCE(notes, '') FROM projects WHERE id = ?1";
 constexpr const char* kSetNotes = "UPDATE projects SET notes = ?1 WHERE id = ?2";
-
-constexpr const char* kProjectSubfolders[] = {"files", "images", "documentation"};
 
 std::expected<std::string, std::string> first_text(const db::Statement& row) { return row.text(0); }
 
@@ -53,9 +49,8 @@ Result<Project> create_project(AppState& state, std::string name) {
   std::string created_at = now_rfc3339();
   std::string vault = state.vault_path();
 
-  std::string folder = join_path(join_path(vault, "projects"), id);
-  if (auto r = create_dir_all(folder); !r) return std::unexpected(r.error());
-  for (const char* sub : kProjectSubfolders) (void)create_dir_all(join_path(folder, sub));
+  std::string folder = default_project_folder_path(vault, id);
+  if (auto r = create_project_folder(folder); !r) return std::unexpected(r.error());
   std::string folder_path = utf8_lossy(folder);
 
   if (auto r = db::execute(*db, kInsertProject, id, name, created_at, folder_path); !r) {
@@ -94,7 +89,7 @@ Result<void> delete_project(AppState& state, std::string id) {
   if (!db) return std::unexpected(db.error());
   auto doomed = db::query_list(*db, kModelsOnlyHere, db::row_to_model_files, id);
   if (!doomed) return std::unexpected(doomed.error());
-  auto folder = db::query_one(*db, kProjectFolder, first_text, id);
+  auto folder = db::query_one(*db, db::kSelectProjectFolder, first_text, id);
   std::string folder_path = folder ? std::move(*folder) : std::string();
 
   db::RepeatedWrite delete_model(*db, kDeleteModel);
@@ -120,7 +115,7 @@ Result<void> delete_project(AppState& state, std::string id) {
 Result<void> add_model_to_project(AppState& state, std::string project_id, std::string model_id) {
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
-  return db::execute(*db, kLinkModel, new_id(), project_id, model_id);
+  return db::execute(*db, db::kLinkModel, new_id(), project_id, model_id);
 }
 
 Result<void> remove_model_from_project(AppState& state, std::string project_id,

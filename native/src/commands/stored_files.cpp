@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "commands/vault_layout.h"
 #include "db/row_readers.h"
 #include "db/statement.h"
 #include "platform/paths.h"
@@ -94,12 +95,10 @@ Result<void> relocate(db::Database& db, const db::ModelFiles& row, const std::st
       row.thumbnail_path && inside(*row.thumbnail_path) && *row.thumbnail_path != row.file_path;
   if (!move_file && !move_thumb) return {};
 
-  std::string model_dir = join_path(join_path(vault_path, "models"), row.id);
-  std::string files_dir = join_path(model_dir, "files");
-  std::string images_dir = join_path(model_dir, "images");
-  (void)create_dir_all(join_path(model_dir, "documentation"));
-  if (auto r = create_dir_all(files_dir); !r) return r;
-  if (auto r = create_dir_all(images_dir); !r) return r;
+  auto folder = create_model_folder(vault_path, row.id);
+  if (!folder) return std::unexpected(folder.error());
+  const std::string& files_dir = folder->files;
+  const std::string& images_dir = folder->images;
 
   std::vector<PendingMove> moves;
   std::string new_file = row.file_path;

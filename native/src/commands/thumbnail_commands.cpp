@@ -2,8 +2,6 @@
 // by the user, stored in the model's images folder.
 #include "commands/thumbnail_commands.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 #include <string_view>
 
@@ -85,10 +83,7 @@ Result<std::string> save_thumbnail(AppState& state, std::string model_id, std::s
 Result<std::string> import_cover_image(AppState& state, std::string model_id,
                                        std::string image_path) {
   if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
-  struct stat st {};
-  if (::stat(image_path.c_str(), &st) != 0) {
-    return std::unexpected("Image not found: " + image_path);
-  }
+  if (!path_exists(image_path)) return std::unexpected("Image not found: " + image_path);
   auto target = open_images_dir(state, model_id);
   if (!target) return std::unexpected(target.error());
   const std::string name = model_id + "_cover." + extension_of(image_path);

@@ -1,5 +1,6 @@
 #include "commands/vault_commands.h"
 
+#include "commands/vault_layout.h"
 #include "db/schema.h"
 #include "platform/paths.h"
 
@@ -12,7 +13,7 @@ Result<void> initialize_vault(AppState& state) {
   for (const char* folder : kVaultFolders) {
     if (auto r = create_dir_all(join_path(vault, folder)); !r) return r;
   }
-  return db::initialize_database(utf8_lossy(join_path(join_path(vault, "db"), "vault.db")));
+  return db::initialize_database(utf8_lossy(vault_db_path(vault)));
 }
 
 }  // namespace kelvane

@@ -7,9 +7,6 @@
 
 namespace kelvane {
 
-// The five top-level vault folders, in the order they are created.
-inline constexpr const char* kVaultFolders[] = {"files", "thumbnails", "db", "projects", "models"};
-
 // The vault folder's path. Never fails.
 std::string get_vault_path(AppState& state);
 

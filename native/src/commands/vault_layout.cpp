@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "db/model_sql.h"
 #include "db/row_readers.h"
 #include "platform/paths.h"
 #include "platform/text_case.h"
@@ -13,8 +14,6 @@ namespace kelvane {
 
 namespace {
 
-constexpr std::string_view kSelectFolder =
-    "SELECT COALESCE(folder_path, '') FROM projects WHERE id = ?1";
 constexpr std::string_view kStoreFolder = "UPDATE projects SET folder_path = ?1 WHERE id = ?2";
 constexpr std::string_view kLinkedFolder =
     "SELECT p.folder_path FROM projects p\n"
@@ -86,7 +85,7 @@ std::string file_size_metadata(const std::string& path) {
 }
 
 Fd open_staging_folder(std::string_view vault_path) {
-  const std::string path = join_path(vault_path, kStagingFolder);
+  const std::string path = staging_folder_path(vault_path);
   (void)create_dir_all(path);
   auto fd = open_folder_fd(path);
   return fd ? std::move(*fd) : Fd();
@@ -127,6 +126,14 @@ std::string size_metadata(uint64_t size) {
   return "{\"file_size\":" + std::to_string(size) + "}";
 }
 
+std::string staging_folder_path(std::string_view vault_path) {
+  return join_path(vault_path, kStagingFolder);
+}
+
+std::string vault_db_path(std::string_view vault_path) {
+  return join_path(join_path(vault_path, "db"), "vault.db");
+}
+
 std::string model_folder_path(std::string_view vault_path, std::string_view model_id) {
   return join_path(join_path(vault_path, "models"), model_id);
 }
@@ -147,10 +154,19 @@ Result<ModelFolder> create_model_folder(std::string_view vault_path, std::string
   return folder;
 }
 
+Result<void> create_project_folder(const std::string& folder) {
+  if (auto r = create_dir_all(folder); !r) return r;
+  for (const char* sub : {kFilesFolder, kImagesFolder, kDocumentationFolder}) {
+    (void)create_dir_all(join_path(folder, sub));
+  }
+  return {};
+}
+
 Result<std::string> resolve_project_dir(db::Database& db, const std::string& vault_path,
                                         const std::string& project_id) {
   auto stored = db::query_one(
-      db, kSelectFolder, [](const db::Statement& row) { return row.text(0); }, project_id);
+      db, db::kSelectProjectFolder, [](const db::Statement& row) { return row.text(0); },
+      project_id);
   if (!stored) return std::unexpected(stored.error());
   std::string folder = std::move(*stored);
   if (folder.empty()) {
@@ -159,10 +175,7 @@ Result<std::string> resolve_project_dir(db::Database& db, const std::string& vau
       return std::unexpected(r.error());
     }
   }
-  if (auto r = create_dir_all(folder); !r) return std::unexpected(r.error());
-  for (const char* sub : {kFilesFolder, kImagesFolder, kDocumentationFolder}) {
-    (void)create_dir_all(join_path(folder, sub));
-  }
+  if (auto r = create_project_folder(folder); !r) return std::unexpected(r.error());
   return folder;
 }
 

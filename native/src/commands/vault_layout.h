@@ -1,6 +1,8 @@
-// The vault's folder layout shared by every import: the file-name parts of a
-// path, the names under which imported files are stored, the `metadata` text
-// written with each imported model, and the folders of models and projects.
+// The vault's folder layout, the only code that builds paths inside the
+// vault (its database, the model and project folders, staging), and what
+// every import shares: the file-name parts of a path, the names under which
+// imported files are stored and the `metadata` text written with each
+// imported model.
 //
 // Path parts are computed on the path text as received, components separated
 // by "/". Where a part is absent the functions give the empty text.
@@ -16,6 +18,9 @@
 #include "platform/staged_file.h"
 
 namespace kelvane {
+
+// The five top-level vault folders, in the order they are created.
+inline constexpr const char* kVaultFolders[] = {"files", "thumbnails", "db", "projects", "models"};
 
 // The three sub-folders of every model folder and project folder.
 inline constexpr const char* kFilesFolder = "files";
@@ -69,6 +74,12 @@ std::string file_size_metadata(const std::string& path);
 // The same text for a size already known (a file just written and checked).
 std::string size_metadata(uint64_t size);
 
+// <vault>/.staging: the staging folder.
+std::string staging_folder_path(std::string_view vault_path);
+
+// <vault>/db/vault.db: the library's database.
+std::string vault_db_path(std::string_view vault_path);
+
 // <vault>/models/<model id>.
 std::string model_folder_path(std::string_view vault_path, std::string_view model_id);
 
@@ -88,6 +99,11 @@ struct ModelFolder {
 // parents. On failure of `files` or `images` returns the file system's error
 // text; the folders made before it stay.
 Result<ModelFolder> create_model_folder(std::string_view vault_path, std::string_view model_id);
+
+// Creates project folder `folder` with missing parents (failure: the file
+// system's error text), then its `files`, `images` and `documentation`
+// sub-folders, ignoring their failures.
+Result<void> create_project_folder(const std::string& folder);
 
 // Finds the folder of project `project_id` for an import, assigning and
 // creating it where needed, over the caller's connection:

@@ -32,6 +32,7 @@
 #include "commands/open_db.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
+#include "db/model_sql.h"
 #include "db/row_readers.h"
 #include "db/statement.h"
 #include "imaging/thumbnail.h"
@@ -45,13 +46,6 @@
 namespace kelvane {
 
 namespace {
-
-constexpr std::string_view kInsertModel =
-    "INSERT INTO models (id, name, description, category, extension, original_filename, file_path, "
-    "thumbnail_path, metadata, maker_category, created_at, updated_at)\n"
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
-constexpr std::string_view kLinkModel =
-    "INSERT OR IGNORE INTO project_models (id, project_id, model_id) VALUES (?1, ?2, ?3)";
 
 constexpr std::string_view kFewerCheckpoints = "PRAGMA wal_autocheckpoint = 10000";
 
@@ -167,8 +161,8 @@ struct RowWriter {
       : begin(db, "BEGIN IMMEDIATE"),
         commit(db, "COMMIT"),
         rollback(db, "ROLLBACK"),
-        insert(db, kInsertModel),
-        link(db, kLinkModel) {}
+        insert(db, db::kInsertModel),
+        link(db, db::kLinkModel) {}
   db::RepeatedWrite begin;
   db::RepeatedWrite commit;
   db::RepeatedWrite rollback;

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/model_sql.h"
 #include "db/statement.h"
 #include "models/json_writer.h"
 #include "models/records.h"
 
 namespace kelvane::db {
-
-// The twelve model columns every model reader expects, in order.
-inline constexpr const char* kModelColumns =
-    "id, name, description, category, extension, original_filename, file_path, "
-    "thumbnail_path, metadata, maker_category, created_at, updated_at";
 
 // The files a model row names, as delete_project needs them.
 struct ModelFiles {
@@ -33,7 +29,9 @@ std::expected<Model, std::string> row_to_model(const Statement& row);
 // (for lists written out row by row).
 std::expected<void, std::string> read_model_into(const Statement& row, Model& m);
 std::expected<void, std::string> read_model_with_project_into(const Statement& row, Model& m);
-// The twelve model columns, then a project id or NULL.
+// The twelve model columns, then a project id or NULL. Commands stream their
+// lists into a reused record instead; this fresh-record form is the
+// reference the streamed list is checked against.
 std::expected<Model, std::string> row_to_model_with_project(const Statement& row);
 // id, name, created_at, model count, folder_path, notes.
 std::expected<Project, std::string> row_to_project(const Statement& row);

@@ -1,8 +1,8 @@
 #include "imaging/raster_thumbnail.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include "imaging/lanczos.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace kelvane {
 
@@ -73,11 +74,10 @@ uint64_t decoded_bytes(const vips::VImage& header) {
 }
 
 bool starts_with_bm(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.ok()) return false;
   char magic[2] = {};
-  ssize_t n = ::read(fd, magic, 2);
-  ::close(fd);
+  ssize_t n = ::read(fd.get(), magic, 2);
   return n == 2 && magic[0] == 'B' && magic[1] == 'M';
 }
 
@@ -85,15 +85,16 @@ bool starts_with_bm(const std::string& path) {
 // than the file holds marks a damaged file. libpng would otherwise allocate
 // the claimed length (up to 2 GiB) before finding the data missing.
 bool png_chunks_fit(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.ok()) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
+  bool ok = ::fstat(fd.get(), &st) == 0;
   const uint64_t size = ok ? static_cast<uint64_t>(st.st_size) : 0;
   uint64_t at = 8;  // after the signature
   while (ok) {
     unsigned char head[8];
-    if (::pread(fd, head, sizeof head, static_cast<off_t>(at)) != static_cast<ssize_t>(sizeof head)) {
+    if (::pread(fd.get(), head, sizeof head, static_cast<off_t>(at)) !=
+        static_cast<ssize_t>(sizeof head)) {
       ok = false;
       break;
     }
@@ -104,7 +105,6 @@ bool png_chunks_fit(const std::string& path) {
     if (std::memcmp(head + 4, "IDAT", 4) == 0 || std::memcmp(head + 4, "IEND", 4) == 0) break;
     at = end;
   }
-  ::close(fd);
   return ok;
 }
 
@@ -188,18 +188,18 @@ std::optional<std::string> make_thumbnail(const std::string& source, Format form
 
   // Written through our own descriptor so the file is created 0666 before
   // the mask, like every file the program makes.
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::nullopt;
+  Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.ok()) return std::nullopt;
   bool written = false;
   try {
-    vips::VTarget out = vips::VTarget::new_to_descriptor(fd);
+    vips::VTarget out = vips::VTarget::new_to_descriptor(fd.get());
     picture.pngsave_target(out, vips::VImage::option()
                                     ->set("bitdepth", sixteen ? 16 : 8)
                                     ->set("strip", true));
     written = true;
   } catch (...) {
   }
-  if (::close(fd) != 0) written = false;
+  if (fd.close() != 0) written = false;
   if (!written) return std::nullopt;
   return utf8_lossy(target);
 }
@@ -214,9 +214,9 @@ std::optional<std::string> make_raster_thumbnail(const std::string& source_path,
   if (!format) return std::nullopt;
   try {
     (void)create_dir_all(images_dir);
-    int fd = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
+    if (!Fd(::open(source_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)).ok()) {
+      return std::nullopt;
+    }
     if (!vips_ready()) return std::nullopt;
     auto result = make_thumbnail(source_path, *format, join_path(images_dir, model_id + ".png"));
     vips_error_clear();

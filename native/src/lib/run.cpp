@@ -1,6 +1,6 @@
-// run: start-up after the vault (the shell's plugins, the shared state and the
-// dispatcher), the application context built on a thread with an 8 MiB
-// stack, then the shell's event loop until the last window closes. The vault
+// run: start-up after the vault (the shared state and the dispatcher), the
+// application context built on a thread with an 8 MiB stack, then the
+// shell's event loop until the last window closes. The vault
 // is locked first: a launch on a vault that another process holds presents
 // that window and exits without touching the vault.
 #include "lib/run.h"
@@ -26,6 +26,9 @@ namespace kelvane {
 namespace {
 
 constexpr int kFatalStatus = 101;
+// The context is built on a thread of its own with a fixed 8 MiB stack, so
+// that building it never depends on the stack limit the launcher gave the
+// main thread (ulimit -s).
 constexpr std::size_t kContextStack = 8u << 20;  // 8 MiB
 // How long a second launch waits for the running window to answer.
 constexpr std::chrono::seconds kHandOverWait{10};
@@ -118,11 +121,9 @@ int run(int argc, char** argv) {
   }
 
   shell::Builder builder;
-  builder.plugin(shell::Plugin::kDialog)
-      .plugin(shell::Plugin::kFileSystem)
-      .plugin(shell::Plugin::kOpener)
-      .manage(std::move(state))
-      .invoke_handler(dispatch_command);
+  // The plugins (dialogs, file system, opener) are part of the shell and
+  // need no registration; the grant decides which of their operations run.
+  builder.manage(std::move(state)).invoke_handler(dispatch_command);
   Result<int> status = builder.run(std::move(*job.context), options);
   if (!status) {
     std::fprintf(stderr, "error while running the application: %s\n", status.error().c_str());

@@ -11,30 +11,11 @@
 #include <utility>
 
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace kelvane {
 
 namespace {
-
-// Closes a descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the failure's errno, or 0.
-  int close() {
-    int fd = std::exchange(fd_, -1);
-    return (fd >= 0 && ::close(fd) != 0) ? errno : 0;
-  }
-
- private:
-  int fd_;
-};
 
 constexpr size_t kChunk = size_t{1} << 30;
 
@@ -111,15 +92,14 @@ Outcome copy_with_read_write(int in, int out, uint64_t& copied) {
 namespace {
 
 // Opens `from` for reading once it is known to be a regular file.
-std::expected<int, std::string> open_source(const std::string& from, struct stat& src) {
+std::expected<Fd, std::string> open_source(const std::string& from, struct stat& src) {
   // Look before opening: opening a FIFO for reading would wait for a writer.
   if (::stat(from.c_str(), &src) != 0) return std::unexpected(os_error_text(errno));
   if (!S_ISREG(src.st_mode)) return std::unexpected(std::string(kNotARegularFile));
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return std::unexpected(os_error_text(errno));
-  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!in.ok()) return std::unexpected(os_error_text(errno));
+  if (::fstat(in.get(), &src) != 0 || !S_ISREG(src.st_mode)) {
     const int err = errno;
-    ::close(in);
     if (!S_ISREG(src.st_mode)) return std::unexpected(std::string(kNotARegularFile));
     return std::unexpected(os_error_text(err));
   }
@@ -150,7 +130,7 @@ std::expected<CopiedFile, std::string> copy_file_into(const std::string& from, i
   struct stat src {};
   auto opened = open_source(from, src);
   if (!opened) return std::unexpected(opened.error());
-  Fd in(*opened);
+  Fd in = std::move(*opened);
   if (::fchmod(out, src.st_mode & 07777) != 0) return std::unexpected(os_error_text(errno));
   const uint64_t size = static_cast<uint64_t>(src.st_size);
   auto copied = copy_contents(in.get(), out, size);
@@ -162,7 +142,7 @@ std::expected<uint64_t, std::string> copy_file(const std::string& from, const st
   struct stat src {};
   auto opened = open_source(from, src);
   if (!opened) return std::unexpected(opened.error());
-  Fd in(*opened);
+  Fd in = std::move(*opened);
 
   // Opening the source itself with O_TRUNC would empty it: copying a file
   // onto itself (or onto a hard link of it) leaves it as it is.

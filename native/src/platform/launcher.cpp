@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -94,39 +95,35 @@ std::expected<void, std::string> spawn_detached(const std::string& program,
                                                 const std::vector<std::string>& args) {
   std::vector<char*> argv = make_argv(program, args);
   SpawnAttributes attributes;
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return std::unexpected(os_error_text(errno));
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(os_error_text(errno));
+  Fd read_end(ends[0]), write_end(ends[1]);
 
   // The intermediate process starts the program and exits at once; the
   // program is then reparented and reaped by init (or the session's
   // subreaper). The intermediate reports posix_spawnp's result through the
   // pipe, which the program does not inherit.
   pid_t middle = fork();
-  if (middle < 0) {
-    int err = errno;
-    close(report[0]);
-    close(report[1]);
-    return std::unexpected(os_error_text(err));
-  }
+  if (middle < 0) return std::unexpected(os_error_text(errno));
   if (middle == 0) {
-    close(report[0]);
+    (void)read_end.close();
     pid_t pid;
     int rc = posix_spawnp(&pid, argv[0], nullptr, attributes.get(), argv.data(), environ);
-    ssize_t ignored = write(report[1], &rc, sizeof rc);
+    ssize_t ignored = write(write_end.get(), &rc, sizeof rc);
     (void)ignored;
     _exit(0);
   }
-  close(report[1]);
+  (void)write_end.close();
   int rc = 0;
   size_t got = 0;
   auto* bytes = reinterpret_cast<char*>(&rc);
   while (got < sizeof rc) {
-    ssize_t n = read(report[0], bytes + got, sizeof rc - got);
+    ssize_t n = read(read_end.get(), bytes + got, sizeof rc - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
-  close(report[0]);
+  (void)read_end.close();
   int status = 0;
   wait_for(middle, &status);
   if (got != sizeof rc) return std::unexpected(os_error_text(ECHILD));

@@ -116,6 +116,11 @@ std::string os_error_text(int err) {
   return std::string(msg) + " (os error " + std::to_string(err) + ")";
 }
 
+bool path_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
 std::expected<void, std::string> create_dir_all(const std::string& path) {
   if (path.empty()) return std::unexpected(os_error_text(ENOENT));
   struct stat st {};

@@ -30,6 +30,9 @@ std::optional<size_t> first_invalid_utf8(std::string_view bytes);
 // The file system's error text for errno `err`: "<description> (os error N)".
 std::string os_error_text(int err);
 
+// True when `path` names something that stat(2) reaches (links followed).
+bool path_exists(const std::string& path);
+
 // Creates `path` and its missing parents with mode 0777 (before the umask);
 // an existing folder counts as created. On failure returns the file system's
 // error text.

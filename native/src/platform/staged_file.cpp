@@ -61,20 +61,6 @@ Look look_at(int dir, const std::string& name, int ours) {
 
 }  // namespace
 
-Fd& Fd::operator=(Fd&& other) noexcept {
-  std::swap(fd_, other.fd_);
-  return *this;
-}
-
-Fd::~Fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int Fd::close() {
-  const int fd = std::exchange(fd_, -1);
-  return (fd >= 0 && ::close(fd) != 0) ? errno : 0;
-}
-
 std::expected<Fd, std::string> open_folder_at(int parent, const std::string& name) {
   Fd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.ok()) return os_failure(errno);

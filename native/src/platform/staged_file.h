@@ -19,26 +19,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/unique_fd.h"
+
 namespace kelvane {
-
-// A descriptor closed on destruction.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd();
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  // Closes now; returns the failure's errno, or 0.
-  int close();
-
- private:
-  int fd_;
-};
 
 // Opens the folder `name` inside the open folder `parent` without following
 // a symbolic link. On failure returns the file system's "{} (os error {})"

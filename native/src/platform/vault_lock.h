@@ -8,6 +8,9 @@
 
 #include <expected>
 #include <string>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace kelvane {
 
@@ -24,15 +27,9 @@ class VaultLock {
   // not be opened or locked, and `text` says why.
   static std::expected<VaultLock, VaultLockFailure> try_take(const std::string& vault);
 
-  VaultLock(VaultLock&& other) noexcept;
-  VaultLock& operator=(VaultLock&& other) noexcept;
-  VaultLock(const VaultLock&) = delete;
-  VaultLock& operator=(const VaultLock&) = delete;
-  ~VaultLock();
-
  private:
-  explicit VaultLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit VaultLock(Fd fd) : fd_(std::move(fd)) {}
+  Fd fd_;
 };
 
 }  // namespace kelvane

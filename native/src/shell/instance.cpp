@@ -5,6 +5,7 @@
 // vault's lock, when to ask). Main thread only.
 #include <cstdlib>
 
+#include "shell/gobject_ptr.h"
 #include "shell/shell_internal.h"
 
 namespace kelvane::shell {
@@ -38,26 +39,21 @@ std::string instance_identifier(std::string_view application_id, const std::stri
 }
 
 bool present_running_instance(const std::string& instance_id) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    g_error_free(error);
-    return false;
-  }
+  GError* failure = nullptr;
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure));
+  GErrorPtr error(failure);
+  if (!bus) return false;
   GVariantBuilder platform;
   g_variant_builder_init(&platform, G_VARIANT_TYPE_VARDICT);
   // Lets the window manager hand the focus to the window being presented.
   if (const char* startup = std::getenv("DESKTOP_STARTUP_ID"); startup && *startup)
     g_variant_builder_add(&platform, "{sv}", "desktop-startup-id", g_variant_new_string(startup));
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, instance_id.c_str(), object_path(instance_id).c_str(), "org.freedesktop.Application",
-      "Activate", g_variant_new("(a{sv})", &platform), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-      5000, nullptr, &error);
-  g_object_unref(bus);
-  if (!reply) {
-    g_error_free(error);
-    return false;
-  }
+      bus.get(), instance_id.c_str(), object_path(instance_id).c_str(),
+      "org.freedesktop.Application", "Activate", g_variant_new("(a{sv})", &platform), nullptr,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, &failure);
+  error.reset(failure);
+  if (!reply) return false;
   g_variant_unref(reply);
   return true;
 }
@@ -66,10 +62,11 @@ void register_instance(Shell& shell, const std::string& instance_id) {
   if (instance_id.empty() || !g_application_id_is_valid(instance_id.c_str())) return;
   shell.app = gtk_application_new(instance_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(shell.app, "activate", G_CALLBACK(on_activate), &shell);
-  GError* error = nullptr;
+  GError* failure = nullptr;
   // Without a session bus the window still opens; the vault's lock alone
   // then keeps a second launch out.
-  if (!g_application_register(G_APPLICATION(shell.app), nullptr, &error)) g_error_free(error);
+  (void)g_application_register(G_APPLICATION(shell.app), nullptr, &failure);
+  GErrorPtr error(failure);
 }
 
 void unregister_instance(Shell& shell) {

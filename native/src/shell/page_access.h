@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace kelvane::shell {
 
 // True when `uri` is on the page's own origin, kelvane://localhost (no port,
@@ -30,19 +32,14 @@ struct LocalFileError {
 class LocalFile {
  public:
   LocalFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  LocalFile(LocalFile&& other) noexcept;
-  LocalFile& operator=(LocalFile&& other) noexcept;
-  LocalFile(const LocalFile&) = delete;
-  LocalFile& operator=(const LocalFile&) = delete;
-  ~LocalFile();
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   std::uint64_t size() const { return size_; }
   // Hands the descriptor over to the caller, who closes it.
-  int release();
+  int release() { return fd_.release(); }
 
  private:
-  int fd_ = -1;
+  Fd fd_;
   std::uint64_t size_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // address with the system, window-event listeners and the app's identity.
 // Every other granted operation answers that it is not available here.
 
+#include "shell/gobject_ptr.h"
 #include "shell/request_rules.h"
 #include "shell/shell_internal.h"
 
@@ -118,21 +119,22 @@ void open_panel(Shell& shell, const nlohmann::json& args, WebKitURISchemeRequest
 
 // ---- shell|open ----
 
-void open_address(const nlohmann::json& args, WebKitURISchemeRequest* request) {
+void open_address(Shell&, const nlohmann::json& args, WebKitURISchemeRequest* request) {
   std::string address = text_or(args, "path");
   if (!shell_open_allowed(address)) {
     reject(request, "Not allowed to open this address: " + address);
     return;
   }
   const char* argv[] = {"xdg-open", address.c_str(), nullptr};
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                              G_SPAWN_STDERR_TO_DEV_NULL),
-                     nullptr, nullptr, nullptr, &error)) {
-    std::string text = error->message;
-    g_error_free(error);
-    reject(request, text);
+  GError* failure = nullptr;
+  const bool started =
+      g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                             G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, &failure);
+  GErrorPtr error(failure);
+  if (!started) {
+    reject(request, error->message);
     return;
   }
   finish_json(request, 200, "null");
@@ -163,20 +165,44 @@ void unlisten(Shell& shell, const nlohmann::json& args, WebKitURISchemeRequest* 
   finish_json(request, 200, "null");
 }
 
+// ---- app|name, version, identifier ----
+
+void app_name(Shell& shell, const nlohmann::json&, WebKitURISchemeRequest* request) {
+  finish_json(request, 200, nlohmann::json(shell.context.package.name).dump());
+}
+
+void app_version(Shell& shell, const nlohmann::json&, WebKitURISchemeRequest* request) {
+  finish_json(request, 200, nlohmann::json(shell.context.package.version.text()).dump());
+}
+
+void app_identifier(Shell& shell, const nlohmann::json&, WebKitURISchemeRequest* request) {
+  finish_json(request, 200, nlohmann::json(shell.context.identifier).dump());
+}
+
+// The granted operations that are implemented, each with its handler. A
+// handler answers the request itself, at once or later.
+struct PluginOperation {
+  std::string_view name;
+  void (*run)(Shell&, const nlohmann::json& args, WebKitURISchemeRequest*);
+};
+
+constexpr PluginOperation kPluginOperations[] = {
+    {"plugin:dialog|open", open_panel},
+    {"plugin:shell|open", open_address},
+    {"plugin:event|listen", listen},
+    {"plugin:event|unlisten", unlisten},
+    {"plugin:app|name", app_name},
+    {"plugin:app|version", app_version},
+    {"plugin:app|identifier", app_identifier},
+};
+
 }  // namespace
 
 void run_plugin_operation(Shell& shell, std::string_view operation, const nlohmann::json& args,
                           WebKitURISchemeRequest* request) {
-  const auto& pkg = shell.context.package;
-  if (operation == "plugin:dialog|open") return open_panel(shell, args, request);
-  if (operation == "plugin:shell|open") return open_address(args, request);
-  if (operation == "plugin:event|listen") return listen(shell, args, request);
-  if (operation == "plugin:event|unlisten") return unlisten(shell, args, request);
-  if (operation == "plugin:app|name") return finish_json(request, 200, nlohmann::json(pkg.name).dump());
-  if (operation == "plugin:app|version")
-    return finish_json(request, 200, nlohmann::json(pkg.version.text()).dump());
-  if (operation == "plugin:app|identifier")
-    return finish_json(request, 200, nlohmann::json(shell.context.identifier).dump());
+  for (const PluginOperation& op : kPluginOperations) {
+    if (op.name == operation) return op.run(shell, args, request);
+  }
   reject(request, "Command " + std::string(operation) + " not available");
 }
 

@@ -184,11 +184,6 @@ void build_window(Shell& shell, bool native_dialogs) {
 
 }  // namespace
 
-Builder& Builder::plugin(Plugin p) {
-  plugins_.push_back(p);
-  return *this;
-}
-
 Builder& Builder::manage(std::unique_ptr<AppState> state) {
   state_ = std::move(state);
   return *this;
@@ -209,7 +204,6 @@ Result<int> Builder::run(AppContext context, const RunOptions& options) {
   shell.context = std::move(context);
   shell.state = std::move(state_);
   shell.handler = std::move(handler_);
-  shell.plugins = std::move(plugins_);
   shell.automation = options.automation;
   shell.invoke_key = draw_invoke_key();
   build_window(shell, options.native_dialogs);

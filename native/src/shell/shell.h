@@ -9,16 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "commands/app_state.h"
 #include "lib/dispatcher.h"
 #include "shell/app_context.h"
 
 namespace kelvane::shell {
-
-// The shell's plugins, registered in the order start-up names them.
-enum class Plugin { kDialog, kFileSystem, kOpener };
 
 // The handler of the program's own command requests.
 using CommandHandler =
@@ -37,7 +33,6 @@ struct RunOptions {
 
 class Builder {
  public:
-  Builder& plugin(Plugin p);
   Builder& manage(std::unique_ptr<AppState> state);
   Builder& invoke_handler(CommandHandler handler);
 
@@ -47,7 +42,6 @@ class Builder {
   Result<int> run(AppContext context, const RunOptions& options);
 
  private:
-  std::vector<Plugin> plugins_;
   std::unique_ptr<AppState> state_;
   CommandHandler handler_;
 };

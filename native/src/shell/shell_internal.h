@@ -34,7 +34,6 @@ struct Shell {
   AppContext context;
   std::unique_ptr<AppState> state;
   CommandHandler handler;
-  std::vector<Plugin> plugins;
   bool automation = false;
 
   std::string invoke_key;

@@ -18,22 +18,9 @@ std::string errno_text(int err) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Result<uint64_t> File::size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return io_error(errno_text(errno));
+  if (::fstat(fd_.get(), &st) != 0) return io_error(errno_text(errno));
   if (st.st_size < 0) return io_error("negative file size");
   return static_cast<uint64_t>(st.st_size);
 }
@@ -42,7 +29,7 @@ Result<size_t> File::read_some_at(uint64_t offset, std::span<uint8_t> out) const
   if (out.empty()) return size_t{0};
   if (offset > static_cast<uint64_t>(INT64_MAX)) return size_t{0};
   while (true) {
-    const ssize_t n = ::pread(fd_, out.data(), out.size(), static_cast<off_t>(offset));
+    const ssize_t n = ::pread(fd_.get(), out.data(), out.size(), static_cast<off_t>(offset));
     if (n >= 0) return static_cast<size_t>(n);
     if (errno != EINTR) return io_error(errno_text(errno));
   }

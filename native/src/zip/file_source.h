@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/unique_fd.h"
 #include "zip/zip_error.h"
 
 namespace kelvane::zip {
@@ -17,11 +18,6 @@ class File {
  public:
   // Takes ownership of `fd`, which must be open for reading.
   explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();
 
   // The file's size in bytes, or "i/o error: ..." when it can't be read.
   Result<uint64_t> size() const;
@@ -35,7 +31,7 @@ class File {
   Result<size_t> read_some_at(uint64_t offset, std::span<uint8_t> out) const;
 
  private:
-  int fd_;
+  Fd fd_;
 };
 
 // Input buffers kept for reuse, so that reading entry after entry doesn't

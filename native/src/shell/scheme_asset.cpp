@@ -1,0 +1,137 @@
+// asset://localhost/<path>: local files for the page, whole or by byte range.
+#include <gio/gunixinputstream.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#include "shell/gobject_ptr.h"
+#include "shell/page_access.h"
+#include "shell/request_rules.h"
+#include "shell/scheme_responses.h"
+
+namespace kelvane::shell {
+namespace {
+
+constexpr std::size_t kMaxClosedRange = 32u << 20;  // bytes read for a bounded Range
+constexpr gsize kFileBuffer = 1u << 20;             // read size for streamed files
+
+// WebKit pulls a scheme's stream in small asynchronous reads; a plain file
+// stream would cost a worker-thread hop for each. A large buffer answers most
+// of them from memory.
+GInputStream* buffered(GInputStream* in) {
+  return g_buffered_input_stream_new_sized(in, kFileBuffer);
+}
+
+std::string content_range(std::uint64_t first, std::uint64_t last, std::uint64_t size) {
+  return "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
+}
+
+// Percent-decoding without any UTF-8 repair, for file-system paths.
+std::string percent_decode_raw(std::string_view text) {
+  char* decoded = g_uri_unescape_segment(text.data(), text.data() + text.size(), nullptr);
+  if (!decoded) return {};
+  std::string result(decoded);
+  g_free(decoded);
+  return result;
+}
+
+void finish_asset_error(WebKitURISchemeRequest* request, int status, std::string message) {
+  finish_bytes(request, status, std::move(message), "text/plain", response_headers());
+}
+
+std::string guess_content_type(const std::string& path) {
+  gboolean uncertain = FALSE;
+  char* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
+  char* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+  std::string result = mime ? mime : "application/octet-stream";
+  g_free(mime);
+  g_free(type);
+  return result;
+}
+
+void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::string_view(method) == "OPTIONS") {
+    SoupMessageHeaders* h = response_headers();
+    soup_message_headers_replace(h, "Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+    soup_message_headers_replace(h, "Access-Control-Allow-Headers", "Range");
+    finish_bytes(request, 204, "", "text/plain", h);
+    return;
+  }
+  std::string raw = request_path(request);
+  std::string path = percent_decode_raw(std::string_view(raw).substr(raw.starts_with('/') ? 1 : 0));
+  auto file = open_local_file(shell.context.asset_scope, path);
+  if (!file) {
+    finish_asset_error(request, file.error().status, std::move(file.error().text));
+    return;
+  }
+  std::uint64_t size = file->size();
+  std::string type = guess_content_type(path);
+  SoupMessageHeaders* h = response_headers();
+  soup_message_headers_replace(h, "Accept-Ranges", "bytes");
+  soup_message_headers_replace(h, "Access-Control-Expose-Headers",
+                               "Accept-Ranges, Content-Range, Content-Length");
+
+  ByteRange range;
+  RangeResult kind = parse_byte_range(request_header(request, "Range"), size, range);
+  if (kind == RangeResult::kUnsatisfiable) {
+    soup_message_headers_replace(h, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
+    finish_bytes(request, 416, "", "text/plain", h);
+    return;
+  }
+  if (kind == RangeResult::kPartial &&
+      ::lseek(file->fd(), static_cast<off_t>(range.first), SEEK_SET) < 0) {
+    soup_message_headers_unref(h);
+    finish_asset_error(request, 500, std::strerror(errno));
+    return;
+  }
+  GObjectPtr<GInputStream> in(g_unix_input_stream_new(file->release(), TRUE));
+  if (kind == RangeResult::kWhole) {
+    GObjectPtr<GInputStream> stream(buffered(in.get()));
+    finish_stream(request, 200, stream.get(), static_cast<std::int64_t>(size), type, h);
+    return;
+  }
+  bool to_end = range.last + 1 == size;
+  if (to_end) {
+    // The rest of the file: stream it straight from the seek position.
+    soup_message_headers_replace(h, "Content-Range",
+                                 content_range(range.first, range.last, size).c_str());
+    GObjectPtr<GInputStream> stream(buffered(in.get()));
+    finish_stream(request, 206, stream.get(),
+                  static_cast<std::int64_t>(range.last - range.first + 1), type, h);
+    return;
+  }
+  // A bounded range: read it (at most kMaxClosedRange bytes; the answer's
+  // Content-Range says how much it holds).
+  std::uint64_t want = std::min<std::uint64_t>(range.last - range.first + 1, kMaxClosedRange);
+  std::string body(want, '\0');
+  gsize got = 0;
+  GError* failure = nullptr;
+  const bool read = g_input_stream_read_all(in.get(), body.data(), want, &got, nullptr, &failure);
+  GErrorPtr error(failure);
+  in.reset();
+  if (!read) {
+    soup_message_headers_unref(h);
+    finish_asset_error(request, 500, error->message);
+    return;
+  }
+  body.resize(got);
+  std::uint64_t last = got == 0 ? range.first : range.first + got - 1;
+  soup_message_headers_replace(h, "Content-Range", content_range(range.first, last, size).c_str());
+  finish_bytes(request, 206, std::move(body), type, h);
+}
+
+}  // namespace
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  try {
+    handle_asset(*static_cast<Shell*>(data), request);
+  } catch (const std::exception& e) {
+    finish_asset_error(request, 500, e.what());
+  }
+}
+
+}  // namespace kelvane::shell
