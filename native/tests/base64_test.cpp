@@ -29,8 +29,7 @@ TEST(Base64Test, RoundTripsEveryByte) {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   // Encoded with the standard alphabet and padding.
-  static const char* kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (size_t len : {size_t{254}, size_t{255}, size_t{256}}) {
     std::string in = bytes.substr(0, len), text;
     for (size_t i = 0; i < in.size(); i += 3) {

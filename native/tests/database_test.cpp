@@ -1,9 +1,10 @@
+#include "db/database.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 
-#include "db/database.h"
 #include "db/row_readers.h"
 #include "db/schema.h"
 
@@ -68,9 +69,11 @@ TEST_F(DatabaseTest, OldFileKeepsRowsAndGainsDefaults) {
         "category TEXT NOT NULL, extension TEXT NOT NULL, original_filename TEXT NOT NULL, "
         "file_path TEXT NOT NULL, thumbnail_path TEXT, metadata TEXT, created_at TEXT NOT NULL, "
         "updated_at TEXT NOT NULL)"));
+    ASSERT_TRUE(
+        db->execute("CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, created_at "
+                    "TEXT NOT NULL)"));
     ASSERT_TRUE(db->execute(
-        "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, created_at TEXT NOT NULL)"));
-    ASSERT_TRUE(db->execute("INSERT INTO models VALUES ('m','n',NULL,'OTHER','','','/f',NULL,NULL,'t','t')"));
+        "INSERT INTO models VALUES ('m','n',NULL,'OTHER','','','/f',NULL,NULL,'t','t')"));
     ASSERT_TRUE(db->execute("INSERT INTO projects VALUES ('p','P','t')"));
   }
   ASSERT_TRUE(initialize_database(path_));
@@ -99,7 +102,8 @@ TEST_F(DatabaseTest, ErrorTexts) {
   ASSERT_FALSE(prep);
   // Releases before 3.45 give no offset for a missing table, only the message.
   EXPECT_TRUE(prep.error() == "no such table: missing_table" ||
-              prep.error() == "no such table: missing_table in SELECT * FROM missing_table at offset 14")
+              prep.error() ==
+                  "no such table: missing_table in SELECT * FROM missing_table at offset 14")
       << prep.error();
   auto syntax = db->prepare("SELECT FROM tags");
   EXPECT_EQ(syntax.error(), "near \"FROM\": syntax error in SELECT FROM tags at offset 7");
@@ -119,8 +123,8 @@ TEST_F(DatabaseTest, ErrorTexts) {
   EXPECT_TRUE(execute(*db, "INSERT INTO tags (id, name) VALUES (?1, ?2)", std::string("3"),
                       std::string("PLA")));
 
-  auto none = query_one(*db, "SELECT id, name FROM tags WHERE id = ?1", row_to_tag,
-                        std::string("zzz"));
+  auto none =
+      query_one(*db, "SELECT id, name FROM tags WHERE id = ?1", row_to_tag, std::string("zzz"));
   EXPECT_EQ(none.error(), "Query returned no rows");
 }
 
@@ -140,8 +144,9 @@ TEST_F(DatabaseTest, ConnectionSettings) {
 TEST_F(DatabaseTest, CascadesRemoveLinksButNotModels) {
   ASSERT_TRUE(initialize_database(path_));
   auto db = Database::open(path_);
-  ASSERT_TRUE(db->execute("INSERT INTO models (id,name,category,extension,original_filename,"
-                          "file_path,created_at,updated_at) VALUES ('m','n','OTHER','','','/f','t','t')"));
+  ASSERT_TRUE(
+      db->execute("INSERT INTO models (id,name,category,extension,original_filename,"
+                  "file_path,created_at,updated_at) VALUES ('m','n','OTHER','','','/f','t','t')"));
   ASSERT_TRUE(db->execute("INSERT INTO projects (id,name,created_at) VALUES ('p','P','t')"));
   ASSERT_TRUE(db->execute("INSERT INTO tags VALUES ('t','x')"));
   ASSERT_TRUE(db->execute("INSERT INTO project_models VALUES ('l1','p','m')"));
@@ -150,10 +155,12 @@ TEST_F(DatabaseTest, CascadesRemoveLinksButNotModels) {
   auto n = query_one(*db, "SELECT COUNT(*) FROM project_models",
                      [](const Statement& s) { return s.integer(0); });
   EXPECT_EQ(*n, 0);
-  n = query_one(*db, "SELECT COUNT(*) FROM models", [](const Statement& s) { return s.integer(0); });
+  n = query_one(*db, "SELECT COUNT(*) FROM models",
+                [](const Statement& s) { return s.integer(0); });
   EXPECT_EQ(*n, 1);
   ASSERT_TRUE(db->execute("DELETE FROM models WHERE id='m'"));
-  n = query_one(*db, "SELECT COUNT(*) FROM model_tags", [](const Statement& s) { return s.integer(0); });
+  n = query_one(*db, "SELECT COUNT(*) FROM model_tags",
+                [](const Statement& s) { return s.integer(0); });
   EXPECT_EQ(*n, 0);
 }
 

@@ -1,11 +1,12 @@
 // The dispatcher's matching and argument rejections, through the driver so
 // the driver's line protocol is exercised as well.
+#include "lib/dispatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "driver_harness.h"
-#include "lib/dispatcher.h"
 
 namespace kelvane::testing {
 namespace {
@@ -13,15 +14,40 @@ namespace {
 TEST(Dispatcher, RegistersExactlyTheCommandSet) {
   std::vector<std::string> names(command_names().begin(), command_names().end());
   std::sort(names.begin(), names.end());
-  std::vector<std::string> expected = {
-      "add_model_to_project", "add_tag_to_model", "create_project", "create_tag",
-      "delete_model", "delete_project", "extract_zip_to_project", "fetch_text", "find_viewer",
-      "get_model", "get_model_tags", "get_models", "get_project", "get_project_models",
-      "get_project_notes", "get_projects", "get_recent_models", "get_stats", "get_tags",
-      "get_vault_path", "import_cover_image", "import_file_to_project", "import_model",
-      "initialize_vault", "open_in_explorer", "open_in_viewer", "open_project_folder",
-      "remove_model_from_project", "remove_tag_from_model", "save_thumbnail", "set_model_tags",
-      "set_project_notes", "update_model", "update_project"};
+  std::vector<std::string> expected = {"add_model_to_project",
+                                       "add_tag_to_model",
+                                       "create_project",
+                                       "create_tag",
+                                       "delete_model",
+                                       "delete_project",
+                                       "extract_zip_to_project",
+                                       "fetch_text",
+                                       "find_viewer",
+                                       "get_model",
+                                       "get_model_tags",
+                                       "get_models",
+                                       "get_project",
+                                       "get_project_models",
+                                       "get_project_notes",
+                                       "get_projects",
+                                       "get_recent_models",
+                                       "get_stats",
+                                       "get_tags",
+                                       "get_vault_path",
+                                       "import_cover_image",
+                                       "import_file_to_project",
+                                       "import_model",
+                                       "initialize_vault",
+                                       "open_in_explorer",
+                                       "open_in_viewer",
+                                       "open_project_folder",
+                                       "remove_model_from_project",
+                                       "remove_tag_from_model",
+                                       "save_thumbnail",
+                                       "set_model_tags",
+                                       "set_project_notes",
+                                       "update_model",
+                                       "update_project"};
   EXPECT_EQ(names, expected);
 }
 
@@ -74,8 +100,7 @@ TEST(Dispatcher, RejectionsThroughTheDriver) {
        R"({"err":"invalid args `path` for command `open_in_explorer`: command open_in_explorer expected a value for key path but the IPC call used a bytes payload"})"},
       {R"({"cmd":"get_models","payload":"bytes"})",
        R"({"err":"invalid args `category` for command `get_models`: command get_models expected a value for key category but the IPC call used a bytes payload"})"},
-      {R"({"cmd":"get_vault_path","payload":"bytes"})",
-       R"({"ok":")" + home.vault() + R"("})"},
+      {R"({"cmd":"get_vault_path","payload":"bytes"})", R"({"ok":")" + home.vault() + R"("})"},
       {R"({"cmd":"get_vault_path","args":[1,2]})", R"({"ok":")" + home.vault() + R"("})"},
       {R"({"cmd":"initialize_vault","args":"x"})", R"({"ok":null})"},
       {R"({"cmd":"find_viewer","payload":"bytes"})", R"({"ok":null})"},
@@ -89,9 +114,9 @@ TEST(Dispatcher, RejectionsThroughTheDriver) {
 
 TEST(Driver, BadLinesGetAClearErrorAndTheDriverGoesOn) {
   TempHome home;
-  auto out = run_driver(home.path(), {"not json", "[1]", R"({"args":{}})",
-                                      R"({"cmd":"x","payload":"text"})", "",
-                                      R"({"cmd":"get_vault_path"})"});
+  auto out = run_driver(home.path(),
+                        {"not json", "[1]", R"({"args":{}})", R"({"cmd":"x","payload":"text"})", "",
+                         R"({"cmd":"get_vault_path"})"});
   ASSERT_EQ(out.size(), 5u);
   for (size_t i = 0; i < 4; ++i) {
     auto j = nlohmann::json::parse(out[i]);

@@ -34,7 +34,8 @@ TempHome::~TempHome() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<std::string> run_driver(const std::string& home, const std::vector<std::string>& lines) {
+std::vector<std::string> run_driver(const std::string& home,
+                                    const std::vector<std::string>& lines) {
   return run_driver(home, lines, Environment{});
 }
 

@@ -51,21 +51,14 @@ TEST(LocateViewer, FirstExistingCandidateWins) {
     auto make = [&](const char* bundle, Kind kind) {
       std::string path = apps.path() + "/" + bundle;
       switch (kind) {
-        case kNone:
-          break;
-        case kFolder:
-          std::filesystem::create_directory(path);
-          break;
-        case kFile:
-          testing::write_file(path, "");
-          break;
+        case kNone: break;
+        case kFolder: std::filesystem::create_directory(path); break;
+        case kFile: testing::write_file(path, ""); break;
         case kLinkToFolder:
           std::filesystem::create_directory(apps.path() + "/real");
           std::filesystem::create_directory_symlink(apps.path() + "/real", path);
           break;
-        case kBrokenLink:
-          std::filesystem::create_symlink(apps.path() + "/gone", path);
-          break;
+        case kBrokenLink: std::filesystem::create_symlink(apps.path() + "/gone", path); break;
       }
     };
     make(kFennick, c.fennick);

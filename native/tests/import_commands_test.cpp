@@ -49,10 +49,8 @@ class ImportTest : public testing::VaultTest {
   }
   static void make_picture(const std::string& path, int w, int h) {
     if (VIPS_INIT("import_test") != 0) FAIL();
-    vips::VImage::black(w, h, vips::VImage::option()->set("bands", 3))
-        .write_to_file(path.c_str());
+    vips::VImage::black(w, h, vips::VImage::option()->set("bands", 3)).write_to_file(path.c_str());
   }
-
 };
 
 TEST_F(ImportTest, RecordsTheNamePartsOfTheFile) {
@@ -102,8 +100,8 @@ TEST_F(ImportTest, TakesTheArgumentsAsSent) {
   EXPECT_EQ(absent["name"], "part");
   auto d = db();
   auto name = db::query_one(
-      d, "SELECT name FROM models WHERE id = ?1",
-      [](const db::Statement& r) { return r.text(0); }, std::string(sent["id"]));
+      d, "SELECT name FROM models WHERE id = ?1", [](const db::Statement& r) { return r.text(0); },
+      std::string(sent["id"]));
   ASSERT_TRUE(name.has_value());
   EXPECT_EQ(*name, "");
 }
@@ -167,7 +165,8 @@ TEST_F(ImportTest, IntoAProjectWithoutAFolder) {
   EXPECT_EQ(m["project_id"], "p1");
   EXPECT_EQ(m["file_path"], folder + "/files/" + id + ".3mf");
   EXPECT_EQ(testing::read_file(folder + "/files/" + id + ".3mf"), "gear");
-  for (const char* sub : {"images", "documentation"}) EXPECT_TRUE(testing::is_dir(folder + "/" + sub));
+  for (const char* sub : {"images", "documentation"})
+    EXPECT_TRUE(testing::is_dir(folder + "/" + sub));
   EXPECT_FALSE(testing::exists(vault() + "/models/" + id));
   EXPECT_EQ(count("SELECT COUNT(*) FROM project_models WHERE project_id = 'p1'"), 1);
 }

@@ -1,6 +1,7 @@
 #include "models/json_writer.h"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 namespace kelvane {
@@ -20,7 +21,8 @@ TEST(JsonString, EscapesWhatRfc8259RequiresAndNothingElse) {
       {"\x1f\x01", R"("\u001f\u0001")"},
       {"\x1b", R"("\u001b")"},
       {"slash/stays", R"("slash/stays")"},
-      {"Caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x90\x89", "\"Caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x90\x89\""},
+      {"Caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x90\x89",
+       "\"Caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x90\x89\""},
       {"\x7f", "\"\x7f\""},
       {"", R"("")"},
   };
@@ -57,9 +59,8 @@ TEST(RecordJson, MetadataIsAStringHoldingEscapedJson) {
 
 TEST(RecordJson, ProjectTagStatsAndLists) {
   Project p{"p1", "Desk", "2026-01-01T00:00:00+00:00", 0, "/v/projects/p1", std::nullopt};
-  EXPECT_EQ(to_json(p),
-            R"({"id":"p1","name":"Desk","created_at":"2026-01-01T00:00:00+00:00",)"
-            R"("model_count":0,"folder_path":"/v/projects/p1","notes":null})");
+  EXPECT_EQ(to_json(p), R"({"id":"p1","name":"Desk","created_at":"2026-01-01T00:00:00+00:00",)"
+                        R"("model_count":0,"folder_path":"/v/projects/p1","notes":null})");
   p.model_count = std::nullopt;
   EXPECT_NE(to_json(p).find(R"("model_count":null)"), std::string::npos);
   EXPECT_EQ(to_json(Tag{"t", "pla"}), R"({"id":"t","name":"pla"})");

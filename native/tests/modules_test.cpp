@@ -24,15 +24,17 @@ TEST(ModulesTest, OpensEachModuleAndFindsItsEntry) {
 }
 
 TEST(ModulesTest, NamesWhatWasTriedWhenTheModuleIsMissing) {
-  auto missing = open_module_entry("libkelvane-missing.so", "/nonexistent/libkelvane-missing.so",
-                                   "entry");
+  auto missing =
+      open_module_entry("libkelvane-missing.so", "/nonexistent/libkelvane-missing.so", "entry");
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().find("/nonexistent/libkelvane-missing.so"), std::string::npos)
       << missing.error();
 
-  auto no_symbol = open_module_entry("libkelvane-imaging.so", KELVANE_IMAGING_MODULE, "no_such_entry");
+  auto no_symbol =
+      open_module_entry("libkelvane-imaging.so", KELVANE_IMAGING_MODULE, "no_such_entry");
   ASSERT_FALSE(no_symbol.has_value());
-  EXPECT_NE(no_symbol.error().find("no symbol no_such_entry"), std::string::npos) << no_symbol.error();
+  EXPECT_NE(no_symbol.error().find("no symbol no_such_entry"), std::string::npos)
+      << no_symbol.error();
 }
 
 // The point of the modules: the driver starts without the image codecs and

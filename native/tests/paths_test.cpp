@@ -16,12 +16,15 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
   } cases[] = {
       {"plain/path", "plain/path"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xC3", "\xEF\xBF\xBD"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},                     // truncated 3-byte sequence
-      {"\xE2\x82x", "\xEF\xBF\xBDx"},                   // broken inside
+      {"\xE2\x82", "\xEF\xBF\xBD"},                              // truncated 3-byte sequence
+      {"\xE2\x82x", "\xEF\xBF\xBDx"},                            // broken inside
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xF0\x9F\x90\x89", "\xF0\x9F\x90\x89"},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out);
@@ -31,7 +34,8 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
 }
 
 TEST(CreateDirAll, MakesParentsAcceptsExistingAndReportsOsErrors) {
-  auto root = std::filesystem::temp_directory_path() / ("kelvane-paths-" + std::to_string(getpid()));
+  auto root =
+      std::filesystem::temp_directory_path() / ("kelvane-paths-" + std::to_string(getpid()));
   std::filesystem::remove_all(root);
   std::string deep = (root / "a/b/c").string();
   ASSERT_TRUE(create_dir_all(deep));

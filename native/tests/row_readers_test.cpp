@@ -12,8 +12,7 @@ class RowReaders : public ::testing::Test {
 };
 
 TEST_F(RowReaders, ModelConversionRules) {
-  const char* base =
-      "SELECT 'id', 'n', %s, 'THREE_D', 'stl', '', '/f', NULL, NULL, %s, 't1', 't2'";
+  const char* base = "SELECT 'id', 'n', %s, 'THREE_D', 'stl', '', '/f', NULL, NULL, %s, 't1', 't2'";
   struct Case {
     const char* description;
     const char* maker;
@@ -93,11 +92,14 @@ TEST_F(RowReaders, StreamedModelListMatchesTheRecordList) {
       "SELECT 'a', 'a very long name that needs storage of its own', 'described', 'THREE_D', "
       "'stl', 'a.stl', '/vault/models/a/files/a.stl', '/t/a.png', '{\"file_size\":1}', 'tool', "
       "'t1', 't1', 'p1' "
-      "UNION ALL SELECT 'b', 'b', NULL, 'THREE_D', 'stl', '', '/f', NULL, NULL, NULL, 't2', 't2', NULL "
+      "UNION ALL SELECT 'b', 'b', NULL, 'THREE_D', 'stl', '', '/f', NULL, NULL, NULL, 't2', 't2', "
+      "NULL "
       "UNION ALL SELECT 'bad', NULL, NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't', 'p9' "
-      "UNION ALL SELECT 'c', 'quote \" and \\', '', 'LASER_VECTOR', 'svg', 'c.svg', '/c', '/t/c.png', "
+      "UNION ALL SELECT 'c', 'quote \" and \\', '', 'LASER_VECTOR', 'svg', 'c.svg', '/c', "
+      "'/t/c.png', "
       "NULL, 'art', 't3', 't3', 'p2' "
-      "UNION ALL SELECT 'd', 'd', NULL, 'OTHER', 'txt', 'd.txt', '/d', NULL, NULL, '', 't4', 't4', NULL";
+      "UNION ALL SELECT 'd', 'd', NULL, 'OTHER', 'txt', 'd.txt', '/d', NULL, NULL, '', 't4', 't4', "
+      "NULL";
   auto records = query_list(db_, sql, row_to_model_with_project);
   ASSERT_TRUE(records);
   ASSERT_EQ(records->size(), 4u);
@@ -109,8 +111,9 @@ TEST_F(RowReaders, StreamedModelListMatchesTheRecordList) {
   EXPECT_EQ(streamed.find("\"id\":\"bad\""), std::string::npos);
 
   // Without the project column the record's project stays null throughout.
-  auto plain = query_list_json(db_, "SELECT 'x', 'x', NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't'",
-                               read_model_into);
+  auto plain =
+      query_list_json(db_, "SELECT 'x', 'x', NULL, 'c', 'e', 'o', 'f', NULL, NULL, NULL, 't', 't'",
+                      read_model_into);
   ASSERT_TRUE(plain);
   EXPECT_NE(plain->json.find("\"project_id\":null"), std::string::npos);
   EXPECT_EQ(query_list_json(db_, "SELECT 1 WHERE 0", read_model_into)->json, "[]");

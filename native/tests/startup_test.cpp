@@ -27,10 +27,11 @@ TEST(Startup, EmptyHomeFallsBackToThePasswordDatabase) {
   TempHome scratch;
   struct passwd* pw = getpwuid(getuid());
   ASSERT_NE(pw, nullptr);
-  write_file(scratch.path() + "/in", R"({"cmd":"get_vault_path","args":{}})" "\n");
+  write_file(scratch.path() + "/in", R"({"cmd":"get_vault_path","args":{}})"
+                                     "\n");
   // Read only: the vault path answer, not what start-up makes in the real home.
-  std::string cmd = "HOME= '" KELVANE_INVOKE "' < '" + scratch.path() + "/in' > '" +
-                    scratch.path() + "/out'";
+  std::string cmd =
+      "HOME= '" KELVANE_INVOKE "' < '" + scratch.path() + "/in' > '" + scratch.path() + "/out'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   auto answer = nlohmann::json::parse(read_file(scratch.path() + "/out"));
   EXPECT_EQ(answer["ok"], std::string(pw->pw_dir) + "/Documents/Kelvane");
@@ -60,9 +61,9 @@ TEST(Startup, UnusableDocumentsLeavesCommandsToReportTheDatabase) {
     ASSERT_EQ(mkdir((home.path() + "/Documents").c_str(), 0555), 0);
     expected = "Permission denied (os error 13)";
   }
-  auto out = run_driver(home.path(), {R"({"cmd":"get_vault_path","args":{}})",
-                                      R"({"cmd":"get_tags","args":{}})",
-                                      R"({"cmd":"initialize_vault","args":{}})"});
+  auto out = run_driver(home.path(),
+                        {R"({"cmd":"get_vault_path","args":{}})", R"({"cmd":"get_tags","args":{}})",
+                         R"({"cmd":"initialize_vault","args":{}})"});
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0], R"({"ok":")" + home.vault() + R"("})");
   EXPECT_FALSE(exists(home.vault()));

@@ -40,7 +40,8 @@ class PictureCommandsTest : public testing::VaultTest {
     auto d = db();
     auto r = db::query_one(
         d, "SELECT thumbnail_path, updated_at FROM models WHERE id = ?1",
-        [](const db::Statement& s) -> std::expected<std::pair<std::optional<std::string>, std::string>, std::string> {
+        [](const db::Statement& s)
+            -> std::expected<std::pair<std::optional<std::string>, std::string>, std::string> {
           auto t = s.optional_text(0);
           auto u = s.text(1);
           if (!t || !u) return std::unexpected(std::string("bad row"));
@@ -51,7 +52,6 @@ class PictureCommandsTest : public testing::VaultTest {
     return r ? *r : std::pair<std::optional<std::string>, std::string>{};
   }
   std::string images(const std::string& id) const { return vault() + "/models/" + id + "/images"; }
-
 };
 
 TEST_F(PictureCommandsTest, SavesDecodedThumbnails) {

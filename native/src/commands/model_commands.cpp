@@ -82,28 +82,21 @@ std::expected<void, std::string> bind_params(db::Statement& stmt,
 std::expected<void, std::string> bind_all(db::Statement& stmt,
                                           const std::vector<std::string>& params) {
   switch (params.size()) {
-    case 0:
-      return bind_params(stmt, params, std::make_index_sequence<0>());
-    case 1:
-      return bind_params(stmt, params, std::make_index_sequence<1>());
-    case 2:
-      return bind_params(stmt, params, std::make_index_sequence<2>());
-    case 3:
-      return bind_params(stmt, params, std::make_index_sequence<3>());
-    case 4:
-      return bind_params(stmt, params, std::make_index_sequence<4>());
-    case 5:
-      return bind_params(stmt, params, std::make_index_sequence<5>());
-    default:
-      return bind_params(stmt, params, std::make_index_sequence<6>());
+    case 0: return bind_params(stmt, params, std::make_index_sequence<0>());
+    case 1: return bind_params(stmt, params, std::make_index_sequence<1>());
+    case 2: return bind_params(stmt, params, std::make_index_sequence<2>());
+    case 3: return bind_params(stmt, params, std::make_index_sequence<3>());
+    case 4: return bind_params(stmt, params, std::make_index_sequence<4>());
+    case 5: return bind_params(stmt, params, std::make_index_sequence<5>());
+    default: return bind_params(stmt, params, std::make_index_sequence<6>());
   }
 }
 
 }  // namespace
 
 Result<ModelListJson> get_models(AppState& state, OptText category, OptText extension,
-                                      OptText project_id, OptText tag_id, OptText search,
-                                      OptText maker_category) {
+                                 OptText project_id, OptText tag_id, OptText search,
+                                 OptText maker_category) {
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
 

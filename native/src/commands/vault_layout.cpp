@@ -122,9 +122,7 @@ Result<Fd> open_sub_folder(const std::string& folder, const char* name, bool may
   return fd;
 }
 
-std::string size_metadata(uint64_t size) {
-  return "{\"file_size\":" + std::to_string(size) + "}";
-}
+std::string size_metadata(uint64_t size) { return "{\"file_size\":" + std::to_string(size) + "}"; }
 
 std::string staging_folder_path(std::string_view vault_path) {
   return join_path(vault_path, kStagingFolder);

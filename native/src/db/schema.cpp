@@ -10,8 +10,8 @@ namespace kelvane::db {
 namespace {
 
 // The schema script; its byte layout is kept as the library has always had it.
-constexpr std::string_view kSchemaScript = 
-R"sql(
+constexpr std::string_view kSchemaScript =
+    R"sql(
         PRAGMA journal_mode=WAL;
         PRAGMA foreign_keys=ON;
     

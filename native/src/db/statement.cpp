@@ -80,7 +80,8 @@ std::expected<bool, std::string> Statement::step() {
 std::expected<void, std::string> Statement::run() {
   auto r = step();
   if (!r) return std::unexpected(r.error());
-  if (*r) return std::unexpected(std::string("Execute returned results - did you mean to call query?"));
+  if (*r)
+    return std::unexpected(std::string("Execute returned results - did you mean to call query?"));
   return {};
 }
 

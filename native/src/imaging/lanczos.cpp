@@ -68,7 +68,8 @@ std::vector<uint16_t> lanczos3_resample(const std::vector<uint16_t>& in, int w, 
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
     for (int x = 0; x < tw; ++x) {
       const Taps& t = across[static_cast<size_t>(x)];
-      double* dst = &mid[(static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)) * b];
+      double* dst =
+          &mid[(static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)) * b];
       for (size_t k = 0; k < t.weights.size(); ++k) {
         const size_t src = (row + clamp_index(t.first + static_cast<int>(k), w)) * b;
         for (size_t c = 0; c < b; ++c) dst[c] += t.weights[k] * in[src + c];
@@ -84,12 +85,15 @@ std::vector<uint16_t> lanczos3_resample(const std::vector<uint16_t>& in, int w, 
       for (size_t k = 0; k < t.weights.size(); ++k) {
         const size_t src =
             (clamp_index(t.first + static_cast<int>(k), h) * static_cast<size_t>(tw) +
-             static_cast<size_t>(x)) * b;
+             static_cast<size_t>(x)) *
+            b;
         for (size_t c = 0; c < b; ++c) acc[c] += t.weights[k] * mid[src + c];
       }
-      uint16_t* dst = &out[(static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)) * b];
+      uint16_t* dst =
+          &out[(static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)) * b];
       for (size_t c = 0; c < b; ++c) {
-        dst[c] = static_cast<uint16_t>(std::clamp(std::round(acc[c]), 0.0, static_cast<double>(max_value)));
+        dst[c] = static_cast<uint16_t>(
+            std::clamp(std::round(acc[c]), 0.0, static_cast<double>(max_value)));
       }
     }
   }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <vector>
-
 #include <vips/vips8>
 
 namespace kelvane {

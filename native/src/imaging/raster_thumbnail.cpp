@@ -45,9 +45,10 @@ bool vips_ready() {
   static std::once_flag once;
   static bool ok = false;
   std::call_once(once, [] {
-    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                          G_LOG_FLAG_RECURSION),
-                      drop_log, nullptr);
+    g_log_set_handler(
+        "VIPS",
+        static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+        drop_log, nullptr);
     if (VIPS_INIT("kelvane") != 0) return;
     vips_cache_set_max(0);
     vips_concurrency_set(1);
@@ -121,16 +122,11 @@ vips::VOption* load_options(int shrink, Format format) {
 vips::VImage open_picture(const std::string& path, Format format, int shrink = 1) {
   const char* name = path.c_str();
   switch (format) {
-    case Format::kPng:
-      return vips::VImage::pngload(name, load_options(shrink, format));
-    case Format::kJpeg:
-      return vips::VImage::jpegload(name, load_options(shrink, format));
-    case Format::kGif:
-      return vips::VImage::gifload(name, load_options(shrink, format));
-    case Format::kWebp:
-      return vips::VImage::webpload(name, load_options(shrink, format));
-    case Format::kBmp:
-      return vips::VImage::magickload(name, load_options(shrink, format));
+    case Format::kPng: return vips::VImage::pngload(name, load_options(shrink, format));
+    case Format::kJpeg: return vips::VImage::jpegload(name, load_options(shrink, format));
+    case Format::kGif: return vips::VImage::gifload(name, load_options(shrink, format));
+    case Format::kWebp: return vips::VImage::webpload(name, load_options(shrink, format));
+    case Format::kBmp: return vips::VImage::magickload(name, load_options(shrink, format));
   }
   throw vips::VError("unknown format");
 }
@@ -193,9 +189,8 @@ std::optional<std::string> make_thumbnail(const std::string& source, Format form
   bool written = false;
   try {
     vips::VTarget out = vips::VTarget::new_to_descriptor(fd.get());
-    picture.pngsave_target(out, vips::VImage::option()
-                                    ->set("bitdepth", sixteen ? 16 : 8)
-                                    ->set("strip", true));
+    picture.pngsave_target(
+        out, vips::VImage::option()->set("bitdepth", sixteen ? 16 : 8)->set("strip", true));
     written = true;
   } catch (...) {
   }

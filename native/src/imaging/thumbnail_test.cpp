@@ -72,7 +72,8 @@ void write_bmp(const std::string& file, int w, int h) {
   put32(34, data);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) b[54 + y * row + x * 3 + c] = static_cast<uint8_t>(x + y + c * 50);
+      for (int c = 0; c < 3; ++c)
+        b[54 + y * row + x * 3 + c] = static_cast<uint8_t>(x + y + c * 50);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
@@ -154,12 +155,24 @@ TEST_F(ThumbnailTest, KeepsTheColourType) {
     VipsBandFormat format;
   } cases[] = {
       {"rgba png", pattern(300, 200, 4), "png", 4, VIPS_FORMAT_UCHAR},
-      {"grey+alpha png", pattern(300, 200, 2).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W)), "png", 2, VIPS_FORMAT_UCHAR},
+      {"grey+alpha png",
+       pattern(300, 200, 2).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W)),
+       "png", 2, VIPS_FORMAT_UCHAR},
       {"grey png", pattern(100, 40, 1), "png", 1, VIPS_FORMAT_UCHAR},
-      {"16-bit rgb png", (pattern(300, 200, 3).cast(VIPS_FORMAT_USHORT) * 257).cast(VIPS_FORMAT_USHORT).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16)), "png", 3, VIPS_FORMAT_USHORT},
-      {"16-bit small grey png", (pattern(50, 20, 1).cast(VIPS_FORMAT_USHORT) * 257).cast(VIPS_FORMAT_USHORT).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_GREY16)), "png", 1, VIPS_FORMAT_USHORT},
+      {"16-bit rgb png",
+       (pattern(300, 200, 3).cast(VIPS_FORMAT_USHORT) * 257)
+           .cast(VIPS_FORMAT_USHORT)
+           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16)),
+       "png", 3, VIPS_FORMAT_USHORT},
+      {"16-bit small grey png",
+       (pattern(50, 20, 1).cast(VIPS_FORMAT_USHORT) * 257)
+           .cast(VIPS_FORMAT_USHORT)
+           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_GREY16)),
+       "png", 1, VIPS_FORMAT_USHORT},
       {"colour jpeg", pattern(300, 200, 3), "jpg", 3, VIPS_FORMAT_UCHAR},
-      {"cmyk jpeg", pattern(300, 200, 4).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK)), "jpg", 3, VIPS_FORMAT_UCHAR},
+      {"cmyk jpeg",
+       pattern(300, 200, 4).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK)),
+       "jpg", 3, VIPS_FORMAT_UCHAR},
   };
   int n = 0;
   for (auto& c : cases) {

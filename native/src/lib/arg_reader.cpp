@@ -72,7 +72,8 @@ std::string describe(const json& value) {
       return "integer `" + std::to_string(value.get<int64_t>()) + "`";
     case json::value_t::number_unsigned:
       return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + float_text(value.get<double>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + float_text(value.get<double>()) + "`";
     case json::value_t::string: return "string " + quoted(value.get_ref<const std::string&>());
     case json::value_t::array: return "sequence";
     case json::value_t::object: return "map";
@@ -102,8 +103,7 @@ std::expected<std::optional<std::string>, std::string> read<std::optional<std::s
 }
 
 template <>
-std::expected<int64_t, std::string> read<int64_t>(const CommandArgs& args,
-                                                  std::string_view command,
+std::expected<int64_t, std::string> read<int64_t>(const CommandArgs& args, std::string_view command,
                                                   std::string_view key) {
   if (args.bytes_payload) return std::unexpected(bytes_payload(command, key));
   const json* v = member(args, key);

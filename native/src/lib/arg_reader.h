@@ -2,9 +2,9 @@
 // rejection reasons the page sees. Handlers never see JSON.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <cstdint>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -108,15 +108,12 @@ int run(int argc, char** argv) {
   options.instance_id = shell::instance_identifier(job.context->identifier, vault);
   if (busy) {
     switch (hand_over(vault, options.instance_id, lock)) {
-      case HandOver::kPresented:
-        return 0;
+      case HandOver::kPresented: return 0;
       case HandOver::kUnreachable:
         std::fprintf(stderr, "Kelvane is already running on %s, and its window cannot be reached\n",
                      vault.c_str());
         return 1;
-      case HandOver::kVaultFreed:
-        state = prepare_vault();
-        break;
+      case HandOver::kVaultFreed: state = prepare_vault(); break;
     }
   }
 

@@ -8,11 +8,21 @@ namespace kelvane {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kTable{{
-    {"stl", kThreeD},        {"obj", kThreeD},          {"glb", kThreeD},
-    {"3mf", kThreeD},        {"gltf", kThreeD},         {"ai", kLaserVector},
-    {"svg", kLaserVector},   {"dxf", kLaserVector},     {"xcs", kLaserVector},
-    {"lbrn2", kLaserVector}, {"png", kLaserRaster},     {"jpg", kLaserRaster},
-    {"bmp", kLaserRaster},   {"gif", kLaserRaster},     {"jpeg", kLaserRaster},
+    {"stl", kThreeD},
+    {"obj", kThreeD},
+    {"glb", kThreeD},
+    {"3mf", kThreeD},
+    {"gltf", kThreeD},
+    {"ai", kLaserVector},
+    {"svg", kLaserVector},
+    {"dxf", kLaserVector},
+    {"xcs", kLaserVector},
+    {"lbrn2", kLaserVector},
+    {"png", kLaserRaster},
+    {"jpg", kLaserRaster},
+    {"bmp", kLaserRaster},
+    {"gif", kLaserRaster},
+    {"jpeg", kLaserRaster},
     {"webp", kLaserRaster},
 }};
 

@@ -87,10 +87,10 @@ size_t text_size(const std::optional<std::string>& text) { return text ? text->s
 size_t number_size(const std::optional<int64_t>&) { return 20; }
 
 size_t size_hint(const Model& m) {
-  constexpr size_t kKeys = sizeof(
-      R"({"id":,"name":,"description":,"category":,"extension":,"original_filename":,)"
-      R"("file_path":,"thumbnail_path":,"metadata":,"maker_category":,"created_at":,)"
-      R"("updated_at":,"project_id":})");
+  constexpr size_t kKeys =
+      sizeof(R"({"id":,"name":,"description":,"category":,"extension":,"original_filename":,)"
+             R"("file_path":,"thumbnail_path":,"metadata":,"maker_category":,"created_at":,)"
+             R"("updated_at":,"project_id":})");
   // The metadata object's own quotes are escaped: a few bytes more.
   return kKeys + 16 + text_size(m.id) + text_size(m.name) + text_size(m.description) +
          text_size(m.category) + text_size(m.extension) + text_size(m.original_filename) +

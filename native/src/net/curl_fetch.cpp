@@ -1,12 +1,11 @@
 #include "net/curl_fetch.h"
 
-#include "net/fetch.h"
-
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
 
+#include "net/fetch.h"
 #include "platform/paths.h"
 
 namespace kelvane::net {

@@ -13,7 +13,8 @@ std::expected<std::string, std::string> fetch_text(const std::string& url) {
   static std::once_flag once;
   static std::expected<TextFetcher, std::string> fetcher = std::unexpected(std::string());
   std::call_once(once, [] {
-    auto entry = open_module_entry("libkelvane-net.so", KELVANE_NET_MODULE_BUILT, "kelvane_net_entry");
+    auto entry =
+        open_module_entry("libkelvane-net.so", KELVANE_NET_MODULE_BUILT, "kelvane_net_entry");
     if (entry)
       fetcher = reinterpret_cast<decltype(&kelvane_net_entry)>(*entry)();
     else

@@ -22,8 +22,8 @@ constexpr size_t kChunk = size_t{1} << 30;
 // Errors by which the kernel says "not this way", as opposed to a failure of
 // the files themselves.
 bool refused(int err) {
-  return err == ENOSYS || err == EXDEV || err == EINVAL || err == EOPNOTSUPP ||
-         err == ENOTSUP || err == EPERM || err == ETXTBSY || err == EBADF;
+  return err == ENOSYS || err == EXDEV || err == EINVAL || err == EOPNOTSUPP || err == ENOTSUP ||
+         err == EPERM || err == ETXTBSY || err == EBADF;
 }
 
 enum class Step { kDone, kRefused, kFailed };

@@ -23,7 +23,8 @@ std::expected<void*, std::string> open_module_entry(const std::string& file_name
                                                     const char* entry) {
   std::string errors;
   std::string folder = executable_folder();
-  for (const std::string& path : {folder.empty() ? std::string() : folder + file_name, built_path}) {
+  for (const std::string& path :
+       {folder.empty() ? std::string() : folder + file_name, built_path}) {
     if (path.empty()) continue;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

@@ -11,8 +11,8 @@ namespace kelvane::shell {
 
 // Where a request came from, as the shell established it.
 struct Caller {
-  bool local_page = false;     // the front-end scheme's own page (origin checked)
-  std::string_view window;     // the calling window's label
+  bool local_page = false;  // the front-end scheme's own page (origin checked)
+  std::string_view window;  // the calling window's label
 };
 
 // The granted operations, full names ("plugin:dialog|open"), sorted.

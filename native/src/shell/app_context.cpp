@@ -44,14 +44,17 @@ WindowConfig read_window(const nlohmann::json& w) {
 
 }  // namespace
 
-std::string Version::text() const { return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch); }
+std::string Version::text() const {
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
 
 Version parse_version(std::string_view text) {
   size_t a = text.find('.');
   size_t b = a == std::string_view::npos ? a : text.find('.', a + 1);
   if (a == std::string_view::npos || b == std::string_view::npos)
     throw std::runtime_error("invalid version text: " + std::string(text));
-  return Version{parse_part(text.substr(0, a), text), parse_part(text.substr(a + 1, b - a - 1), text),
+  return Version{parse_part(text.substr(0, a), text),
+                 parse_part(text.substr(a + 1, b - a - 1), text),
                  parse_part(text.substr(b + 1), text)};
 }
 

@@ -15,13 +15,12 @@ namespace kelvane::shell {
 struct WindowConfig {
   std::string label;
   std::string title;
-  std::string url;  // the start document; "index.html" means the root address
+  std::string url;                    // the start document; "index.html" means the root address
   int width = 0, height = 0;          // inner size, logical pixels
   int min_width = 0, min_height = 0;  // no maximum
   bool center = false, resizable = false, maximizable = false, minimizable = false,
-       closable = false, decorations = false, visible = false, focus = false,
-       fullscreen = false, maximized = false, always_on_top = false,
-       drag_drop_enabled = false;
+       closable = false, decorations = false, visible = false, focus = false, fullscreen = false,
+       maximized = false, always_on_top = false, drag_drop_enabled = false;
 };
 
 struct Version {
@@ -44,7 +43,7 @@ struct IconImage {
 
 struct AppContext {
   std::string identifier;
-  WindowConfig window;   // the one window, "main"
+  WindowConfig window;  // the one window, "main"
   PackageInfo package;
   IconImage icon;
   std::string asset_scope;  // the local-file scheme's path scope ("**")

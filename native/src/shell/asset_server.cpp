@@ -29,8 +29,8 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> packe
     if (produced == out.size()) out.resize(out.size() * 2);
     size_t avail_out = out.size() - produced;
     uint8_t* next_out = reinterpret_cast<uint8_t*>(out.data()) + produced;
-    result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out,
-                                           nullptr);
+    result =
+        BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
     produced = out.size() - avail_out;
   }
   BrotliDecoderDestroyInstance(state);
@@ -61,7 +61,9 @@ std::optional<std::string> sniff(std::string_view b) {
   if (starts("wOFF"sv)) return "font/woff";
   if (starts("wOF2"sv)) return "font/woff2";
   if (starts("%PDF-"sv)) return "application/pdf";
-  if (starts("\x00" "asm"sv)) return "application/wasm";
+  if (starts("\x00"
+             "asm"sv))
+    return "application/wasm";
   return std::nullopt;
 }
 

@@ -10,7 +10,8 @@ namespace kelvane::shell {
 namespace {
 
 std::string text_or(const nlohmann::json& obj, const char* key, std::string fallback = "") {
-  if (obj.is_object() && obj.contains(key) && obj[key].is_string()) return obj[key].get<std::string>();
+  if (obj.is_object() && obj.contains(key) && obj[key].is_string())
+    return obj[key].get<std::string>();
   return fallback;
 }
 
@@ -63,8 +64,8 @@ void on_panel_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 }
 
 void open_panel(Shell& shell, const nlohmann::json& args, WebKitURISchemeRequest* request) {
-  nlohmann::json options = args.is_object() && args.contains("options") ? args["options"]
-                                                                         : nlohmann::json::object();
+  nlohmann::json options =
+      args.is_object() && args.contains("options") ? args["options"] : nlohmann::json::object();
   bool directory = flag(options, "directory");
   bool multiple = flag(options, "multiple");
   std::string title = text_or(options, "title", directory ? "Open Folder" : "Open File");
@@ -213,10 +214,11 @@ void emit_event(Shell& shell, std::string_view event, const nlohmann::json& payl
   std::string name = nlohmann::json(std::string(event)).dump();
   std::string data = payload.dump();
   for (std::int64_t id : it->second)
-    script += "window.__KELVANE__&&window.__KELVANE__.__dispatch(" + std::to_string(id) + "," + name +
-              "," + data + ");";
-  webkit_web_view_evaluate_javascript(shell.view, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+    script += "window.__KELVANE__&&window.__KELVANE__.__dispatch(" + std::to_string(id) + "," +
+              name + "," + data + ");";
+  webkit_web_view_evaluate_javascript(shell.view, script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 }  // namespace kelvane::shell

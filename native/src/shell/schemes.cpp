@@ -42,9 +42,8 @@ void finish_stream(WebKitURISchemeRequest* request, int status, GInputStream* st
 void finish_bytes(WebKitURISchemeRequest* request, int status, std::string body,
                   const std::string& content_type, SoupMessageHeaders* h) {
   auto* heap = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); },
-                                             heap);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   finish_stream(request, status, stream.get(), static_cast<std::int64_t>(g_bytes_get_size(bytes)),
                 content_type, h);

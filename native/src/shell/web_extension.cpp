@@ -13,9 +13,9 @@
 // Reads run on the page's thread and block it for as long as they take: the
 // engine's first write of the new buffer (its page faults dominate), read(2)
 // from the page cache and one copy: 0.4 to 0.6 s for 100 MB measured on a
-// busy machine; files above kMaxDirectRead (2 GiB, some seconds) are refused. Every buffer is allocated by the engine: wrapping
-// memory of our own in an ArrayBuffer is refused by the engine. Everything
-// runs on the web process's main thread.
+// busy machine; files above kMaxDirectRead (2 GiB, some seconds) are refused. Every buffer is
+// allocated by the engine: wrapping memory of our own in an ArrayBuffer is refused by the engine.
+// Everything runs on the web process's main thread.
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>

@@ -24,10 +24,8 @@ bool is_supported_method(uint16_t method) {
     case kBzip2:
     case kLzma:
     case kZstd:
-    case kXz:
-      return true;
-    default:
-      return false;
+    case kXz: return true;
+    default: return false;
   }
 }
 
@@ -37,22 +35,14 @@ std::unique_ptr<Decoder> make_stored_decoder(RangeReader* source) {
 
 Result<std::unique_ptr<Decoder>> make_decoder(const DecoderParams& params, RangeReader* source) {
   switch (params.method) {
-    case kStored:
-      return make_stored_decoder(source);
-    case kDeflate:
-      return make_inflate_decoder(source);
-    case kDeflate64:
-      return make_deflate64_decoder(source);
-    case kBzip2:
-      return make_bzip2_decoder(source);
-    case kLzma:
-      return make_lzma_decoder(source, params);
-    case kZstd:
-      return make_zstd_decoder(source);
-    case kXz:
-      return make_xz_decoder(source);
-    default:
-      return unsupported("Compression method not supported");
+    case kStored: return make_stored_decoder(source);
+    case kDeflate: return make_inflate_decoder(source);
+    case kDeflate64: return make_deflate64_decoder(source);
+    case kBzip2: return make_bzip2_decoder(source);
+    case kLzma: return make_lzma_decoder(source, params);
+    case kZstd: return make_zstd_decoder(source);
+    case kXz: return make_xz_decoder(source);
+    default: return unsupported("Compression method not supported");
   }
 }
 

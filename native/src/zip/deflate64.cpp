@@ -182,14 +182,10 @@ class Deflate64Decoder final : public Decoder {
   // stream ends.
   Result<void> step(size_t target) {
     switch (state_) {
-      case State::kBlockHeader:
-        return block_header();
-      case State::kStored:
-        return stored();
-      case State::kHuffman:
-        return huffman(target);
-      case State::kDone:
-        return {};
+      case State::kBlockHeader: return block_header();
+      case State::kStored: return stored();
+      case State::kHuffman: return huffman(target);
+      case State::kDone: return {};
     }
     return {};
   }
@@ -242,12 +238,9 @@ class Deflate64Decoder final : public Decoder {
         state_ = State::kStored;
         return {};
       }
-      case 1:
-        return fixed_tables();
-      case 2:
-        return dynamic_tables();
-      default:
-        return corrupt_data();
+      case 1: return fixed_tables();
+      case 2: return dynamic_tables();
+      default: return corrupt_data();
     }
   }
 

@@ -20,9 +20,9 @@ TEST(AclTest, GrantsEightyOneSortedOperationsByModule) {
     ASSERT_TRUE(op.starts_with("plugin:"));
     per_module[std::string(op.substr(7, op.find('|') - 7))]++;
   }
-  const std::map<std::string, int> expected{{"app", 8},      {"event", 4},   {"path", 8},
+  const std::map<std::string, int> expected{{"app", 8},       {"event", 4},   {"path", 8},
                                             {"resources", 1}, {"webview", 4}, {"window", 28},
-                                            {"dialog", 3},   {"shell", 1},   {"fs", 24}};
+                                            {"dialog", 3},    {"shell", 1},   {"fs", 24}};
   EXPECT_EQ(per_module, expected);
 }
 

@@ -73,7 +73,7 @@ TEST_F(AssetServerTest, ResolvesPathsWithTheirFallbacks) {
       {"/about", "/about.html", "text/html"},
       {"/docs", "/docs/index.html", "text/html"},
       {"/docs/", "/docs/index.html", "text/html"},
-      {"/broken", "/index.html", "text/html"},  // undecodable entry counts as missing
+      {"/broken", "/index.html", "text/html"},    // undecodable entry counts as missing
       {"/notes.bin", "/notes.bin", "text/html"},  // nothing identifies it
       {"/assets/%E0%A4", "/index.html", "text/html"},
   };
@@ -129,13 +129,8 @@ TEST(PercentDecodeTest, DecodesAndRepairs) {
     const char* out;
   };
   const Case cases[] = {
-      {"/a%20b", "/a b"},
-      {"%2Fhome%2Fu", "/home/u"},
-      {"100%", "100%"},
-      {"%zz", "%zz"},
-      {"%4", "%4"},
-      {"%C3%A9", "\xc3\xa9"},
-      {"%FF", "\xef\xbf\xbd"},
+      {"/a%20b", "/a b"}, {"%2Fhome%2Fu", "/home/u"}, {"100%", "100%"},        {"%zz", "%zz"},
+      {"%4", "%4"},       {"%C3%A9", "\xc3\xa9"},     {"%FF", "\xef\xbf\xbd"},
   };
   for (const auto& c : cases) EXPECT_EQ(percent_decode(c.in), c.out) << c.in;
 }

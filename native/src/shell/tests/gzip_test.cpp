@@ -34,7 +34,8 @@ std::string gunzip(const std::string& packed) {
 TEST(GzipTest, InflatesToTheSameText) {
   std::string list = "[";
   for (int i = 0; i < 20000; ++i)
-    list += R"({"id":"m)" + std::to_string(i) + R"(","name":"Bracket ü )" + std::to_string(i) + R"("},)";
+    list += R"({"id":"m)" + std::to_string(i) + R"(","name":"Bracket ü )" + std::to_string(i) +
+            R"("},)";
   list.back() = ']';
   // Random bytes do not shrink: the output buffer has to grow past its guess.
   std::string noise(300000, '\0');

@@ -19,8 +19,8 @@ struct Outcome {
 };
 
 Outcome run_app(const std::string& home) {
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home + "' '" KELVANE_APP_PATH
-                    "' 2>&1 >/dev/null";
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home +
+                    "' '" KELVANE_APP_PATH "' 2>&1 >/dev/null";
   Outcome out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;

@@ -99,7 +99,8 @@ int gen_assets(const fs::path& dir, const fs::path& out_path) {
   out << "};\n}  // namespace\n\n"
       << "// " << files.size() << " files, " << raw_total << " bytes, " << packed_total
       << " bytes compressed.\n"
-      << "AssetTable embedded_assets() {\n  return AssetTable(std::span<const AssetEntry>(kEntries, "
+      << "AssetTable embedded_assets() {\n  return AssetTable(std::span<const "
+         "AssetEntry>(kEntries, "
       << files.size() << "));\n}\n\n}  // namespace kelvane::shell\n";
   return commit(out.str(), out_path) ? 0 : 1;
 }
