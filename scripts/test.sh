@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Sets up and runs every test: web unit tests, the native build with its unit,
-# driver and end-to-end tests, the same unit tests under ASan+UBSan, and the
-# fuzzers for a short while.
+# Sets up and runs every test: the native formatting check, the web type
+# checks, lint and unit tests, the native build with its unit, driver and
+# end-to-end tests, the same unit tests under ASan+UBSan, and the fuzzers for a
+# short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/deps.sh
+
+echo "== native: formatting"
+git ls-files 'native/*.cpp' 'native/*.h' | xargs clang-format --dry-run -Werror
 
 echo "== web: install, type checks, lint and unit tests"
 (cd web && npm ci --no-audit --no-fund && npx tsc --noEmit -p tsconfig.e2e.json && npx eslint src && npx vitest run)
