@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { bigStl } from './bigModels';
 import { runDriver, startApp, testdataDir, type App } from './harness';
 
 interface Seed {
@@ -79,24 +80,6 @@ function texturedGltf(png: string): Uint8Array {
     ],
   };
   return new TextEncoder().encode(JSON.stringify(gltf));
-}
-
-// A binary STL of `n` small random triangles (50 MB for a million).
-function bigStl(n: number): Uint8Array {
-  const b = Buffer.alloc(84 + 50 * n);
-  b.writeUInt32LE(n, 80);
-  let s = 7;
-  const r = () => ((s = (s * 1103515245 + 12345) >>> 0) / 2 ** 32) * 100;
-  for (let i = 0; i < n; i++) {
-    let at = 84 + 50 * i + 12;
-    const x = r(), y = r(), z = r();
-    for (let k = 0; k < 3; k++, at += 12) {
-      b.writeFloatLE(x + r() / 50, at);
-      b.writeFloatLE(y + r() / 50, at + 4);
-      b.writeFloatLE(z + r() / 50, at + 8);
-    }
-  }
-  return b;
 }
 
 const mesh = (rel: string) => join(testdataDir, 'meshes', rel);
