@@ -12,10 +12,10 @@ import { makeProject } from '@/features/projects/testProjects';
 function mountPage(models: Model[], projects: Project[] = [], more: Record<string, FakeHandler> = {}) {
   const { calls } = installFakeBridge(
     {
-    get_models: () => models,
-    get_projects: () => projects,
-    find_viewer: () => null,
-    ...more,
+      get_models: () => models,
+      get_projects: () => projects,
+      find_viewer: () => null,
+      ...more,
     },
     { strict: true },
   );
