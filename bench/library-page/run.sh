@@ -21,5 +21,5 @@ export KELVANE_BIN="$build/kelvane" KELVANE_INVOKE="$build/kelvane-invoke"
 export KELVANE_E2E_SCREENS="$build/e2e-screens" KELVANE_E2E_HEAVY=1
 cd "$repo/web"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-  npx vitest run -c vitest.e2e.config.ts e2e/library.e2e.test.ts -t "the library page with"
+  npx vitest run -c vitest.e2e.config.ts e2e/biglibrary.e2e.test.ts
 cat "$KELVANE_E2E_SCREENS/library-10000.json" "$KELVANE_E2E_SCREENS/library-5000.json"

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bigStl } from './bigModels';
-import { runDriver, startApp, testdataDir, type App } from './harness';
+import { runDriver, startApp, testdataDir, waitForScript, type App } from './harness';
 
 interface Seed {
   id: string;
@@ -151,11 +151,6 @@ async function select(app: App, id: string): Promise<WebElement> {
   ) as Promise<WebElement>;
 }
 
-/** Waits until `script` (run in the page) answers something truthy; answers it. */
-async function waitFor<T>(app: App, script: string, timeout = 30_000): Promise<T> {
-  return app.driver.wait(async () => (await app.driver.executeScript<T>(script)) || null, timeout) as Promise<T>;
-}
-
 function pngInfo(file: string) {
   const b = readFileSync(file);
   return { signature: b.subarray(1, 4).toString(), width: b.readUInt32BE(16), height: b.readUInt32BE(20), colourType: b[25] };
@@ -192,7 +187,7 @@ describe('detail panel previews', () => {
   it('shows an STL model in the 3D preview with its print estimate', async () => {
     await openLibrary(app, '3D Models');
     const panel = await select(app, 'stl');
-    await waitFor(app, "return !!document.querySelector('[data-model-shown]')");
+    await waitForScript(app, "return !!document.querySelector('[data-model-shown]')");
     await panel.findElement(By.xpath('.//*[normalize-space()="Filament"]'));
     expect(await panel.findElement(By.xpath('.//*[starts-with(normalize-space(), "Vol: 7.9 cm³")]')).getText()).toBe(
       'Vol: 7.9 cm³ · PLA 1.75mm',
@@ -202,28 +197,28 @@ describe('detail panel previews', () => {
 
   it('shows a glTF model with its own material', async () => {
     const panel = await select(app, 'gltf');
-    await waitFor(app, `return !!document.querySelector('[data-model-shown$="Red-Cube.gltf"]')`);
+    await waitForScript(app, `return !!document.querySelector('[data-model-shown$="Red-Cube.gltf"]')`);
     expect(await panel.findElements(By.css('[data-testid="print-estimate"]'))).toHaveLength(0);
     await app.screenshot('detail-gltf');
   });
 
   it('shows "Preview unavailable" for a broken 3D file, then a good one again', async () => {
     const panel = await select(app, 'broken');
-    const notice = await waitFor<string>(
+    const notice = await waitForScript<string>(
       app,
       "return [...document.querySelectorAll('[role=alert]')].map(e => e.textContent).find(t => t.includes('Preview unavailable'))",
     );
     expect(notice).toMatch(/^⚠️Preview unavailable.+/);
     await app.screenshot('detail-broken');
     await select(app, 'stl');
-    await waitFor(app, `return !!document.querySelector('[data-model-shown$="Calibration-Cube.stl"]')`);
+    await waitForScript(app, `return !!document.querySelector('[data-model-shown$="Calibration-Cube.stl"]')`);
     expect(await panel.isDisplayed()).toBe(true);
   });
 
   it('shows an SVG drawing inline and stores a thumbnail for it', async () => {
     await openLibrary(app, 'Laser & Cut Models');
     await select(app, 'svg');
-    await waitFor(app, "return !!document.querySelector('[data-testid=svg-drawing] svg')");
+    await waitForScript(app, "return !!document.querySelector('[data-testid=svg-drawing] svg')");
     await app.screenshot('detail-svg');
     const stored = await app.driver.wait(async () => {
       const m = (await allModels(app)).find((x) => x.id === 'svg');
@@ -235,13 +230,13 @@ describe('detail panel previews', () => {
 
   it('draws a DXF drawing on its canvas', async () => {
     await select(app, 'dxf');
-    await waitFor(app, "const c = document.querySelector('[data-testid=dxf-canvas]'); return c && c.style.display !== 'none'");
+    await waitForScript(app, "const c = document.querySelector('[data-testid=dxf-canvas]'); return c && c.style.display !== 'none'");
     await app.screenshot('detail-dxf');
   });
 
   it('shows a PNG picture', async () => {
     await select(app, 'png');
-    await waitFor(app, "const i = document.querySelector('[data-testid=image-preview] img'); return i && i.complete && i.naturalWidth > 0");
+    await waitForScript(app, "const i = document.querySelector('[data-testid=image-preview] img'); return i && i.complete && i.naturalWidth > 0");
     await app.screenshot('detail-png');
   });
 
@@ -412,7 +407,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('a 50 MB STL', () => {
     await openLibrary(app, '3D Models');
     const started = Date.now();
     const panel = await select(app, 'big');
-    await waitFor(app, "return !!document.querySelector('[data-model-shown]')", 60_000);
+    await waitForScript(app, "return !!document.querySelector('[data-model-shown]')", 60_000);
     const firstFrameMs = Date.now() - started;
     await panel.findElement(By.xpath('.//*[starts-with(normalize-space(), "Vol: ")]'));
     const estimateMs = Date.now() - started;

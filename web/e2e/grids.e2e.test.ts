@@ -8,20 +8,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, until, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { runDriver, startApp, testdataDir, type App, type SeedLine } from './harness';
+import { countOf, invokeEach, startApp, testdataDir, waitForSelector, type App } from './harness';
 import { seedLargeVault } from './largeVault';
 
 interface Seeded {
   id: string;
   name: string;
   folder_path?: string | null;
-}
-
-function invokeEach<T>(home: string, lines: SeedLine[]): T[] {
-  return runDriver(home, lines).map((answer, i) => {
-    if (!('ok' in answer)) throw new Error(`${lines[i].cmd} failed: ${JSON.stringify(answer.err)}`);
-    return answer.ok as T;
-  });
 }
 
 // 297 seeded groups (320 models, ten projects of three) and, newest of all
@@ -50,14 +43,6 @@ function seedVault(home: string) {
 }
 
 const cardsLine = '301 projects · 322 files';
-
-async function countOf(app: App, selector: string): Promise<number> {
-  return app.run<number>('(selector) => document.querySelectorAll(selector).length', selector);
-}
-
-async function waitFor(app: App, selector: string, present: boolean, ms = 10_000): Promise<void> {
-  await app.driver.wait(async () => (await countOf(app, selector)) > 0 === present, ms, `waiting for ${selector}`);
-}
 
 async function countText(app: App): Promise<string> {
   return app.run<string>(`() => document.querySelector('[data-testid="library-count"]')?.textContent ?? ''`);
@@ -129,7 +114,7 @@ describe('long grids', () => {
     const cancel = await dialog.findElement(By.xpath('.//button[normalize-space()="Cancel"]'));
     expect(await onTop(app, cancel)).toBe(true);
     await cancel.click();
-    await waitFor(app, '[role="dialog"]', false);
+    await waitForSelector(app, '[role="dialog"]', false);
     expect(await path(app)).toBe('/models');
     expect(await countOf(app, '[data-testid="model-detail-panel"]')).toBe(0);
 
@@ -139,7 +124,7 @@ describe('long grids', () => {
     expect(await onTop(app, close)).toBe(true);
     await app.screenshot('grids-wizard-over-grid');
     await close.click();
-    await waitFor(app, '[data-testid="import-wizard"]', false);
+    await waitForSelector(app, '[data-testid="import-wizard"]', false);
     expect(await path(app)).toBe('/models');
   });
 
@@ -155,7 +140,7 @@ describe('long grids', () => {
     await field.clear();
     await field.sendKeys('Garage Workshop');
     await dialog.findElement(By.xpath('.//button[normalize-space()="Save"]')).click();
-    await waitFor(app, '[role="dialog"]', false);
+    await waitForSelector(app, '[role="dialog"]', false);
     await app.driver.wait(
       async () => (await app.run<string>(firstCardText)).includes('Garage Workshop'),
       10_000,

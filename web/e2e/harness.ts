@@ -219,3 +219,51 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     },
   };
 }
+
+// Runs `lines` through the command driver in one go; every answer must be ok.
+export function invokeEach<T>(home: string, lines: SeedLine[]): T[] {
+  return runDriver(home, lines).map((answer, i) => {
+    if (!('ok' in answer)) throw new Error(`${lines[i].cmd} failed: ${JSON.stringify(answer.err)}`);
+    return answer.ok as T;
+  });
+}
+
+// Counts the elements matching `selector` in the page. Polling through a
+// script avoids stale handles while React replaces the elements.
+export async function countOf(app: App, selector: string): Promise<number> {
+  return app.run<number>('(selector) => document.querySelectorAll(selector).length', selector);
+}
+
+/** Waits until an element matching `selector` is there (`present`) or gone. */
+export async function waitForSelector(app: App, selector: string, present: boolean, ms = 10_000): Promise<void> {
+  await app.driver.wait(async () => (await countOf(app, selector)) > 0 === present, ms, `waiting for ${selector}`);
+}
+
+/** Waits until `script` (run in the page) answers something truthy; answers it. */
+export async function waitForScript<T>(app: App, script: string, timeout = 30_000): Promise<T> {
+  return app.driver.wait(async () => (await app.driver.executeScript<T>(script)) || null, timeout) as Promise<T>;
+}
+
+/** Waits until `probe` answers a value that is `ok`; answers it, or fails with the last value seen. */
+export async function waitForValue<T>(
+  app: App,
+  what: string,
+  probe: () => Promise<T>,
+  ok: (v: T) => boolean,
+  timeout = 20_000,
+): Promise<T> {
+  let last: T | undefined;
+  await app.driver.wait(async () => ok((last = await probe())), timeout, what).catch(() => {
+    throw new Error(`${what}: last seen ${JSON.stringify(last)}`);
+  });
+  return last as T;
+}
+
+/** Polls `condition` (a check on the page or on the test's own fakes) until it holds. */
+export async function waitUntil(condition: () => boolean | Promise<boolean>, timeout = 15_000): Promise<void> {
+  const deadline = Date.now() + timeout;
+  while (!(await condition())) {
+    if (Date.now() > deadline) throw new Error('condition not met in time');
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}

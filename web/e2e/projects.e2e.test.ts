@@ -9,21 +9,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { runDriver, startApp, testdataDir, type App, type SeedLine } from './harness';
+import { countOf, invokeEach, startApp, testdataDir, type App, type SeedLine } from './harness';
 
 interface Seeded {
   id: string;
   name: string;
   folder_path?: string | null;
   file_path?: string;
-}
-
-// Runs `lines` through the command driver; every answer must be ok.
-function invokeEach<T>(home: string, lines: SeedLine[]): T[] {
-  return runDriver(home, lines).map((answer, i) => {
-    if (!('ok' in answer)) throw new Error(`${lines[i].cmd} failed: ${JSON.stringify(answer.err)}`);
-    return answer.ok as T;
-  });
 }
 
 const stlSource = join(testdataDir, 'meshes', 'stl', 'trimesh', 'soup.stl');
@@ -49,10 +41,6 @@ function seedVault(home: string, src: string) {
   invokeEach(home, [{ cmd: 'set_project_notes', args: { projectId: castle.id, notes: 'PLA, 0.2 mm layers' } }]);
   const [signs] = invokeEach<Seeded>(home, [{ cmd: 'create_project', args: { name: 'Laser Signs' } }]);
   return { castle, signs, tower, sign };
-}
-
-async function countOf(app: App, selector: string): Promise<number> {
-  return app.run<number>('(selector) => document.querySelectorAll(selector).length', selector);
 }
 
 async function textOf(app: App, selector: string): Promise<string | null> {

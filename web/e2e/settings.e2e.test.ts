@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, until } from 'selenium-webdriver';
-import { startApp, type App } from './harness';
+import { startApp, waitUntil, type App } from './harness';
 
 const TEST_PUBLISHER_KEY = 'kelvane_test_publisher';
 
@@ -80,20 +80,12 @@ async function restartWith(app: App, origin: string): Promise<void> {
   await frameShown(app);
 }
 
-async function waitFor(condition: () => boolean | Promise<boolean>, timeout = 15_000): Promise<void> {
-  const deadline = Date.now() + timeout;
-  while (!(await condition())) {
-    if (Date.now() > deadline) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
 const textShown = (app: App, text: string) =>
   app.run<boolean>(`(t) => document.body.innerText.includes(t)`, text);
 
 async function visit(app: App, label: 'Settings' | 'About' | 'Models'): Promise<void> {
   await app.driver.findElement(By.css(`nav a[aria-label="${label}"]`)).click();
-  await waitFor(async () => (await app.run<string>(`() => location.pathname`)) === `/${label.toLowerCase()}`);
+  await waitUntil(async () => (await app.run<string>(`() => location.pathname`)) === `/${label.toLowerCase()}`);
 }
 
 async function clickButton(app: App, name: string): Promise<void> {
@@ -133,7 +125,7 @@ describe('with the publisher reachable', () => {
   });
 
   it('shows the banner for a newer release; Download goes to the opener', async () => {
-    await waitFor(() => bannerShown(app));
+    await waitUntil(() => bannerShown(app));
     const manifestAsks = publisher.requests.filter((r) => r.startsWith('/kelvane/releases/latest.json'));
     // The first launch may already have read the stand-in before its one check.
     expect(manifestAsks.length).toBeGreaterThanOrEqual(1);
@@ -142,36 +134,36 @@ describe('with the publisher reachable', () => {
     await painted(app);
     await app.screenshot('update-banner');
     await clickButton(app, 'Download');
-    await waitFor(() => opener.opened().some((l) => l === `xdg-open ${publisher.origin}/dl/kelvane-0.3.0.deb`));
+    await waitUntil(() => opener.opened().some((l) => l === `xdg-open ${publisher.origin}/dl/kelvane-0.3.0.deb`));
   });
 
   it('Dismiss stores the version and a later run stays quiet for it', async () => {
     await clickButton(app, 'Dismiss');
-    await waitFor(async () => !(await bannerShown(app)));
+    await waitUntil(async () => !(await bannerShown(app)));
     expect(await app.run(`() => localStorage.getItem('update_dismissed')`)).toBe('0.3.0');
 
     const asked = publisher.requests.length;
     await restartWith(app, publisher.origin);
-    await waitFor(() => publisher.requests.length > asked);
+    await waitUntil(() => publisher.requests.length > asked);
     await painted(app);
     expect(await bannerShown(app)).toBe(false);
 
     // A different version text shows the strip again.
     publisher.manifest = JSON.stringify({ version: 'v0.3.0' });
     await restartWith(app, publisher.origin);
-    await waitFor(() => bannerShown(app));
+    await waitUntil(() => bannerShown(app));
     expect(await app.run<number>(`() => document.querySelectorAll('[data-testid="update-banner"] button').length`)).toBe(1);
     await clickButton(app, 'Dismiss');
-    await waitFor(async () => !(await bannerShown(app)));
+    await waitUntil(async () => !(await bannerShown(app)));
     publisher.manifest = JSON.stringify({ version: '0.3.0', download_x64: `${publisher.origin}/dl/kelvane-0.3.0.deb` });
   });
 
   it('shows the vault path and opens it with "Open in Explorer"', async () => {
     await visit(app, 'Settings');
-    await waitFor(async () => (await app.run<string>(`() => document.querySelector('[data-testid="vault-path"]').textContent`)) === app.vault);
+    await waitUntil(async () => (await app.run<string>(`() => document.querySelector('[data-testid="vault-path"]').textContent`)) === app.vault);
     const before = opener.opened().length;
     await clickButton(app, 'Open in Explorer');
-    await waitFor(() => opener.opened().length > before);
+    await waitUntil(() => opener.opened().length > before);
     expect(opener.opened().slice(before).some((l) => l.includes(app.vault) || l.includes(join(app.home, 'Documents')))).toBe(true);
     expect(await textShown(app, 'db/vault.db')).toBe(true);
   });
@@ -190,20 +182,20 @@ describe('with the publisher reachable', () => {
     await app.screenshot('settings-light');
 
     await clickButton(app, 'Switch to Dark');
-    await waitFor(async () => (await look()).dark);
+    await waitUntil(async () => (await look()).dark);
     expect(await look()).toEqual({ dark: true, stored: 'dark', line: 'Dark Mode' });
     await painted(app);
     await app.screenshot('settings-dark');
 
     await app.driver.findElement(By.css('[data-testid="swatch-light"]')).click();
-    await waitFor(async () => !(await look()).dark);
+    await waitUntil(async () => !(await look()).dark);
     expect(await look()).toEqual({ dark: false, stored: 'light', line: 'Light Mode' });
   });
 
   it('Check on the settings page finds the release and offers its download', async () => {
     expect(await textShown(app, 'Current version v0.1.2')).toBe(true);
     await clickButton(app, 'Check');
-    await waitFor(() => textShown(app, 'Version 0.3.0 is available (you have 0.1.2)'));
+    await waitUntil(() => textShown(app, 'Version 0.3.0 is available (you have 0.1.2)'));
     expect(await app.driver.findElements(By.xpath(`//button[normalize-space(.)='Download']`))).toHaveLength(1);
   });
 
@@ -225,7 +217,7 @@ describe('with the publisher reachable', () => {
 
     const before = opener.opened().length;
     await app.driver.findElement(By.xpath(`//*[@data-testid='news-box']//em[text()='Read the story']`)).click();
-    await waitFor(() => opener.opened().slice(before).includes(`xdg-open ${publisher.origin}/story`));
+    await waitUntil(() => opener.opened().slice(before).includes(`xdg-open ${publisher.origin}/story`));
     expect(await app.run(`() => location.href`)).toMatch(/^kelvane:\/\/[^/]*\/about$/);
     expect(publisher.requests).not.toContain('/story');
   });
@@ -264,7 +256,7 @@ describe('with the publisher unreachable', () => {
     const started = Date.now();
     await clickButton(app, 'Check');
     const line = () => app.run<string>(`() => document.querySelector('[data-testid="update-line"]')?.textContent ?? ''`);
-    await waitFor(async () => (await line()).startsWith("Couldn't check for updates: "));
+    await waitUntil(async () => (await line()).startsWith("Couldn't check for updates: "));
     expect(Date.now() - started).toBeLessThan(5_000);
     // The reason is the native fetch's own text.
     expect(await line()).toMatch(/^Couldn't check for updates: .*connect/i);
@@ -274,7 +266,7 @@ describe('with the publisher unreachable', () => {
     expect(await bannerShown(app)).toBe(false);
 
     await visit(app, 'About');
-    await waitFor(() => textShown(app, "Couldn't load announcements right now."));
+    await waitUntil(() => textShown(app, "Couldn't load announcements right now."));
     expect(await bannerShown(app)).toBe(false);
   });
 });

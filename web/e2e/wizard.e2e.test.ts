@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startApp, testdataDir, type App } from './harness';
+import { startApp, testdataDir, waitForValue, type App } from './harness';
 
 interface StoredModel {
   id: string;
@@ -79,14 +79,6 @@ async function displayNames(app: App): Promise<string[]> {
   );
 }
 
-async function waitFor<T>(app: App, what: string, probe: () => Promise<T>, ok: (v: T) => boolean): Promise<T> {
-  let last: T | undefined;
-  await app.driver.wait(async () => ok((last = await probe())), 20_000, what).catch(() => {
-    throw new Error(`${what}: last seen ${JSON.stringify(last)}`);
-  });
-  return last as T;
-}
-
 async function openWizard(app: App): Promise<void> {
   await (await button(app, 'Upload')).click();
   await app.driver.wait(until.elementLocated(By.css('[data-testid="import-wizard"]')), 20_000);
@@ -125,11 +117,11 @@ describe('the import wizard', () => {
       choosePathInPanel(file(name));
       await waitPanelGone();
     }
-    await waitFor(app, 'rows from the panel', () => displayNames(app), (n) => n.length === 3);
+    await waitForValue(app, 'rows from the panel', () => displayNames(app), (n) => n.length === 3);
 
     // A drop of mixed kinds: the text file and the folder are skipped.
     await drop(app, [file('kit.zip'), file('readme.txt'), src]);
-    const names = await waitFor(app, 'rows after the drop', () => displayNames(app), (n) => n.length === 4);
+    const names = await waitForValue(app, 'rows after the drop', () => displayNames(app), (n) => n.length === 4);
     expect(names).toEqual(['Cube Part.stl', 'engrave.png', 'readme.txt', 'kit.zip']);
     await app.screenshot('wizard-step1');
 
@@ -155,7 +147,7 @@ describe('the import wizard', () => {
     );
 
     // The library lists the new project's 3D models on one card.
-    const card = await waitFor(
+    const card = await waitForValue(
       app,
       'the project card',
       () =>
@@ -197,7 +189,7 @@ describe('the import wizard', () => {
     writeFileSync(gone, 'solid x\nendsolid x\n');
     await openWizard(app);
     await drop(app, [gone]);
-    await waitFor(app, 'the dropped row', () => displayNames(app), (n) => n.length === 1);
+    await waitForValue(app, 'the dropped row', () => displayNames(app), (n) => n.length === 1);
     rmSync(gone);
     await (await button(app, 'Next Step')).click();
     await (await app.driver.findElement(By.css('#wizard-model-name'))).sendKeys('Broken');

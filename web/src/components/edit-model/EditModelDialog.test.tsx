@@ -2,12 +2,12 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { EditModelDialog } from './EditModelDialog';
 import { makeModel } from '@/components/model-card/testModels';
 import type { Model, Tag } from '@/lib/native/types';
-import { installFakeBridge, type CommandHandler } from '@/components/model-card/testBridge';
+import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 
 const library: Tag[] = [{ id: 't-gear', name: 'gear' }, { id: 't-pla', name: 'pla' }];
 
-function open(model: Model, handlers: Record<string, CommandHandler>) {
-  const calls = installFakeBridge(handlers);
+function open(model: Model, handlers: Record<string, FakeHandler>) {
+  const { calls } = installFakeBridge(handlers, { strict: true });
   const onSaved = vi.fn();
   const onClose = vi.fn();
   render(<EditModelDialog model={model} onClose={onClose} onSaved={onSaved} />);

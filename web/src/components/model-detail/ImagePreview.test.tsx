@@ -1,7 +1,7 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { ImagePreview, LARGE_PICTURE_BYTES } from './ImagePreview';
-import { fakeBridge } from './testing';
+import { installFakeBridge } from '@/testing/fakeBridge';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -12,7 +12,7 @@ afterEach(() => {
 const asset = 'asset://localhost/%2Fv%2Fbig.png';
 
 function withDirectRead(readFile: (path: string) => Promise<ArrayBuffer>) {
-  fakeBridge(async () => null);
+  installFakeBridge(async () => null);
   window.__KELVANE__ = { ...window.__KELVANE__!, readFile: vi.fn(readFile) };
   return window.__KELVANE__.readFile as ReturnType<typeof vi.fn>;
 }

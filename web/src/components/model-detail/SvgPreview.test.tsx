@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SvgPreview } from './SvgPreview';
-import { deferred, fakeBridge, fakeFiles } from './testing';
+import { deferred, fakeFiles } from './testing';
 import * as raster from './rasterizeSvgThumbnail';
+import { installFakeBridge } from '@/testing/fakeBridge';
 
 const DRAWING = '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30"/></svg>';
 
@@ -37,7 +38,7 @@ describe('SvgPreview', () => {
     ['a failed read', {}],
   ])('shows the notice and makes no thumbnail for %s', async (_name, files) => {
     fakeFiles(files);
-    const invoke = fakeBridge(async () => '/thumb.png');
+    const { invoke } = installFakeBridge(async () => '/thumb.png');
     render(<SvgPreview filePath="/v/a.svg" modelId="m1" />);
     expect(await screen.findByText('Could not load SVG preview')).toBeInTheDocument();
     expect(invoke).not.toHaveBeenCalled();
@@ -58,7 +59,7 @@ describe('SvgPreview', () => {
 
   it('makes and stores a thumbnail once when a model id is given, and hands on the path', async () => {
     fakeFiles({ '/v/a.svg': DRAWING });
-    const invoke = fakeBridge(async () => '/vault/models/m1/images/m1.png');
+    const { invoke } = installFakeBridge(async () => '/vault/models/m1/images/m1.png');
     const onGenerated = vi.fn();
     const { rerender } = render(<SvgPreview filePath="/v/a.svg" modelId="m1" onThumbnailGenerated={onGenerated} />);
     await waitFor(() => expect(onGenerated).toHaveBeenCalledWith('/vault/models/m1/images/m1.png'));
@@ -72,7 +73,7 @@ describe('SvgPreview', () => {
   it('keeps a thumbnail that arrives after moving to another file to itself', async () => {
     fakeFiles({ '/v/a.svg': DRAWING, '/v/b.svg': DRAWING });
     const save = deferred<string>();
-    fakeBridge(() => save.promise);
+    installFakeBridge(() => save.promise);
     const onGenerated = vi.fn();
     const { rerender } = render(<SvgPreview filePath="/v/a.svg" modelId="m1" onThumbnailGenerated={onGenerated} />);
     await waitFor(() => expect(raster.rasterizeSvgThumbnail).toHaveBeenCalled());
@@ -85,7 +86,7 @@ describe('SvgPreview', () => {
     const drawingOf = (id: string) => `<svg xmlns="http://www.w3.org/2000/svg" id="${id}" width="4" height="3"><rect/></svg>`;
     fakeFiles({ '/v/a.svg': drawingOf('a'), '/v/b.svg': drawingOf('b') });
     vi.mocked(raster.rasterizeSvgThumbnail).mockImplementation(async (text) => `data:image/png;base64,${/id="(\w)"/.exec(text)![1]}`);
-    const invoke = fakeBridge(async (_cmd, args) => `/thumbs/${String(args.modelId)}.png`);
+    const { invoke } = installFakeBridge(async (_cmd, args) => `/thumbs/${String(args.modelId)}.png`);
     const onGenerated = vi.fn();
     const { rerender } = render(<SvgPreview filePath="/v/a.svg" modelId="m1" onThumbnailGenerated={onGenerated} />);
     await waitFor(() => expect(onGenerated).toHaveBeenCalledWith('/thumbs/m1.png'));
@@ -100,7 +101,7 @@ describe('SvgPreview', () => {
 
   it('writes a failed thumbnail to the console and keeps the preview', async () => {
     fakeFiles({ '/v/a.svg': DRAWING });
-    fakeBridge(async () => Promise.reject('disk full'));
+    installFakeBridge(async () => Promise.reject('disk full'));
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     render(<SvgPreview filePath="/v/a.svg" modelId="m1" />);
     await waitFor(() => expect(error).toHaveBeenCalledWith('SVG thumbnail gen failed:', 'disk full'));

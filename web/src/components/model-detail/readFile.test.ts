@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { readFileBytes, readFileText, readUrlBytes, readUrlText, readWholeFile } from './readFile';
-import { deferred, fakeBridge, fakeFiles } from './testing';
+import { deferred, fakeFiles } from './testing';
+import { installFakeBridge } from '@/testing/fakeBridge';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -9,7 +10,7 @@ afterEach(() => {
 
 /** Installs a bridge with a direct read serving `files`; answers the read's mock. */
 function directRead(files: Record<string, Uint8Array>) {
-  fakeBridge(async () => null);
+  installFakeBridge(async () => null);
   const readFile = vi.fn(async (path: string) => {
     const bytes = files[path];
     if (!bytes) throw new Error(`Error opening file ${path}: No such file or directory`);

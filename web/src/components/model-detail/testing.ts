@@ -1,5 +1,5 @@
-// Helpers of the detail panel's tests: a model record, a fake bridge and a
-// fake file reader.
+// Helpers of the detail panel's tests: a model record and a fake file reader
+// (the fake bridge is in src/testing).
 
 import { vi } from 'vitest';
 import type { Model } from '@/lib/native/types';
@@ -21,13 +21,6 @@ export function model(fields: Partial<Model> = {}): Model {
     project_id: null,
     ...fields,
   };
-}
-
-/** Installs a bridge whose invoke is `handler`; answers the mock. */
-export function fakeBridge(handler: (cmd: string, args: Record<string, unknown>) => Promise<unknown>) {
-  const invoke = vi.fn(handler);
-  window.__KELVANE__ = { invoke, listen: vi.fn(async () => 1), unlisten: vi.fn(async () => {}) };
-  return invoke;
 }
 
 /** Files by path; a path that is absent fails like a missing file. */

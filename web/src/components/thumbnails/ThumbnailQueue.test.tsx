@@ -1,9 +1,10 @@
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Model } from '@/lib/native/types';
-import { deferred, fakeBridge, model } from '@/components/model-detail/testing';
+import { deferred, model } from '@/components/model-detail/testing';
 import { needsThumbnail, nextCandidate } from './needsThumbnail';
 import { ThumbnailQueue } from './ThumbnailQueue';
+import { installFakeBridge } from '@/testing/fakeBridge';
 
 // The scene is replaced by a stand-in that the test finishes by hand.
 const renders: Array<{ model: Model; onDone: (dataUrl?: string) => void }> = [];
@@ -47,7 +48,7 @@ describe('needsThumbnail', () => {
 
 describe('ThumbnailQueue', () => {
   it('renders the models one after another in list order and stores each picture', async () => {
-    const invoke = fakeBridge(async (_cmd, args) => `/vault/${String(args.modelId)}.png`);
+    const { invoke } = installFakeBridge(async (_cmd, args) => `/vault/${String(args.modelId)}.png`);
     const onGenerated = vi.fn();
     render(<ThumbnailQueue models={[stl('new'), stl('mid'), stl('old')]} onGenerated={onGenerated} />);
     for (const id of ['new', 'mid', 'old']) {
@@ -70,7 +71,7 @@ describe('ThumbnailQueue', () => {
 
   it('goes on without waiting for the save, and applies a late answer by id', async () => {
     const save = deferred<string>();
-    fakeBridge(() => save.promise);
+    installFakeBridge(() => save.promise);
     const onGenerated = vi.fn();
     render(<ThumbnailQueue models={[stl('a'), stl('b')]} onGenerated={onGenerated} />);
     expect(await current()).toBe('a');
@@ -81,7 +82,7 @@ describe('ThumbnailQueue', () => {
   });
 
   it('sends nothing for a render without a picture and never tries that model again', async () => {
-    const invoke = fakeBridge(async () => '/x.png');
+    const { invoke } = installFakeBridge(async () => '/x.png');
     const { rerender } = render(<ThumbnailQueue models={[stl('broken')]} onGenerated={() => {}} />);
     expect(await current()).toBe('broken');
     await act(async () => renders[0]!.onDone());
@@ -92,7 +93,7 @@ describe('ThumbnailQueue', () => {
   });
 
   it('does not stop the current render when the list changes, and stores its picture', async () => {
-    fakeBridge(async () => '/a.png');
+    installFakeBridge(async () => '/a.png');
     const onGenerated = vi.fn();
     const { rerender } = render(<ThumbnailQueue models={[stl('a'), stl('b')]} onGenerated={onGenerated} />);
     expect(await current()).toBe('a');
@@ -104,7 +105,7 @@ describe('ThumbnailQueue', () => {
   });
 
   it('writes a failed save to the console and goes on', async () => {
-    fakeBridge(async () => Promise.reject('Query returned no rows'));
+    installFakeBridge(async () => Promise.reject('Query returned no rows'));
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const onGenerated = vi.fn();
     render(<ThumbnailQueue models={[stl('a'), stl('b')]} onGenerated={onGenerated} />);

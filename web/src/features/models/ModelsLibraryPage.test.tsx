@@ -3,19 +3,22 @@ import { MemoryRouter } from 'react-router';
 import { ModelsLibraryPage } from './ModelsLibraryPage';
 import { makeModel } from '@/components/model-card/testModels';
 import type { Model, Project } from '@/lib/native/types';
-import { installFakeBridge, type CommandHandler } from '@/components/model-card/testBridge';
+import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 import { makeProject } from '@/features/projects/testProjects';
 
 // The page against a fake bridge: records every command and answers
 // get_models with `models` (whatever the filter), get_projects with
 // `projects` (none by default).
-function mountPage(models: Model[], projects: Project[] = [], more: Record<string, CommandHandler> = {}) {
-  const calls = installFakeBridge({
-    get_models: () => models,
-    get_projects: () => projects,
-    find_viewer: () => null,
-    ...more,
-  });
+function mountPage(models: Model[], projects: Project[] = [], more: Record<string, FakeHandler> = {}) {
+  const { calls } = installFakeBridge(
+    {
+      get_models: () => models,
+      get_projects: () => projects,
+      find_viewer: () => null,
+      ...more,
+    },
+    { strict: true },
+  );
   vi.stubGlobal(
     'ResizeObserver',
     class {
