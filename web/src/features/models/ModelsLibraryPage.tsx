@@ -54,10 +54,9 @@ import {
   sortNewestFirst,
   thumbnailCandidates,
   withSaved,
-  withThumbnail,
-  withoutModel,
   type ModelType,
 } from './libraryModels';
+import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 
 const typeButtons: { type: ModelType; icon: string; label: string }[] = [
   { type: '3d', icon: '⬡', label: '3D Models' },

@@ -31,9 +31,8 @@ import {
   offersViewer,
   viewerFound,
   withImported,
-  withThumbnail,
-  withoutModel,
 } from './projectModels';
+import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 
 export function ProjectPage() {
   const navigate = useNavigate();

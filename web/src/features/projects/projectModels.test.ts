@@ -5,9 +5,8 @@ import {
   offersViewer,
   viewerFound,
   withImported,
-  withThumbnail,
-  withoutModel,
 } from './projectModels';
+import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 
 const model = (id: string, extension = 'stl'): Model => ({
   id,
