@@ -3,9 +3,9 @@ import {
   deleteModelPrompt,
   fileCountText,
   offersViewer,
-  viewerFound,
   withImported,
 } from './projectModels';
+import { viewerFound } from '@/hooks/useModelActions';
 import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 
 const model = (id: string, extension = 'stl'): Model => ({

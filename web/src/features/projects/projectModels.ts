@@ -16,11 +16,6 @@ export function offersViewer(model: Model, viewerAvailable: boolean): boolean {
   return viewerAvailable && isThreeDExtension(model.extension);
 }
 
-// Whether an answer of `find_viewer` means a viewer is installed.
-export function viewerFound(answer: unknown): boolean {
-  return typeof answer === 'string' && answer !== '';
-}
-
 // The confirmation text before a model is deleted from the library.
 export function deleteModelPrompt(name: string): string {
   return `Delete "${name}" permanently?`;
