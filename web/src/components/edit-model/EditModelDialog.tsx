@@ -10,6 +10,7 @@ import { addTagToModel, createTag, getModelTags, getTags, importCoverImage, setM
 import { openDialog } from '@/lib/native/shell';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { joinClasses } from '@/lib/format/joinClasses';
+import { coverExtensions } from '@/lib/models/fileKinds';
 import { Modal } from '@/components/Modal';
 import { Input } from '@/components/Input';
 import { Button } from '@/components/Button';
@@ -31,7 +32,7 @@ export interface EditModelDialogProps {
 
 const commands: EditModelCommands = { updateModel, createTag, setModelTags, addTagToModel, importCoverImage };
 
-const coverFilters = [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'gif'] }];
+const coverFilters = [{ name: 'Images', extensions: [...coverExtensions] }];
 
 export function EditModelDialog({ model, onClose, onSaved }: EditModelDialogProps) {
   if (model === null) return null;

@@ -1,11 +1,20 @@
 // The files the wizard is about to import: how a path becomes a row of the
 // list, which dropped paths are taken, and the filters of the open panels.
 
+import {
+  coverExtensions,
+  laserProjectExtensions,
+  rasterExtensions,
+  threeDExtensions,
+  vectorExtensions,
+} from '@/lib/models/fileKinds';
+
 /** The extensions the vault recognises, in the order the panels list them. */
 export const supportedExtensions: readonly string[] = [
-  'stl', 'obj', 'glb', 'gltf', '3mf',
-  'svg', 'dxf', 'xcs', 'lbrn2', 'ai',
-  'png', 'jpg', 'jpeg', 'bmp', 'gif', 'webp',
+  ...threeDExtensions,
+  ...vectorExtensions,
+  ...laserProjectExtensions,
+  ...rasterExtensions,
 ];
 
 /** What a drop may bring: the supported extensions and ZIP archives. */
@@ -66,11 +75,11 @@ export function pendingFromPanel(answer: string | readonly string[] | null | und
 /** The filters of the panel that adds files, in their order. */
 export const filePanelFilters = [
   { name: 'All Supported', extensions: [...dropExtensions] },
-  { name: '3D Models', extensions: ['stl', 'obj', 'glb', 'gltf', '3mf'] },
-  { name: 'Laser/Vector', extensions: ['svg', 'dxf', 'xcs', 'lbrn2', 'ai'] },
-  { name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'bmp', 'gif', 'webp'] },
+  { name: '3D Models', extensions: [...threeDExtensions] },
+  { name: 'Laser/Vector', extensions: [...vectorExtensions, ...laserProjectExtensions] },
+  { name: 'Images', extensions: [...rasterExtensions] },
   { name: 'All Files', extensions: ['*'] },
 ];
 
 /** The filter of the panel that picks the cover picture. */
-export const coverPanelFilters = [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'gif'] }];
+export const coverPanelFilters = [{ name: 'Images', extensions: [...coverExtensions] }];

@@ -3,8 +3,7 @@
 // falls back to the drawing itself (SVG) or to the extension label.
 
 import { assetUrl } from '@/lib/format/assetUrl';
-
-const rasterExtensions = new Set(['png', 'jpg', 'jpeg', 'bmp', 'gif', 'webp']);
+import { isRasterExtension } from '@/lib/models/fileKinds';
 
 export interface PictureSubject {
   extension: string;
@@ -16,10 +15,6 @@ export type CardPicture =
   | { kind: 'picture'; src: string }
   | { kind: 'drawing'; src: string }
   | { kind: 'label'; extension: string };
-
-export function isRasterExtension(extension: string): boolean {
-  return rasterExtensions.has(extension.toLowerCase());
-}
 
 export function isDrawingExtension(extension: string): boolean {
   return extension.toLowerCase() === 'svg';

@@ -1,7 +1,7 @@
 // The collapsible "Print Estimation" section for STL and OBJ models: measures
 // the file's volume in the page and estimates filament and print time.
 
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import type { Model } from '@/lib/native/types';
 import {
@@ -12,6 +12,7 @@ import {
   type PrintSettings,
 } from '@/lib/geometry/estimate';
 import { objVolume } from '@/lib/geometry/volume';
+import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { readFileText } from './readFile';
 import { loadStlMesh } from './scene/stlMesh';
 
@@ -45,28 +46,25 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
-  useEffect(() => {
-    if (!measurable) return;
-    setLoading(true);
-    setError(null);
-    setVolume(null);
-    let live = true;
-    measureFile(model.file_path, ext).then(
-      (v) => {
-        if (!live) return;
-        setVolume(v);
-        setLoading(false);
-      },
-      () => {
-        if (!live) return;
-        setError(GEOMETRY_FAILED);
-        setLoading(false);
-      },
-    );
+  const load = useMemo(() => {
+    if (!measurable) return null;
     return () => {
-      live = false;
+      setLoading(true);
+      setError(null);
+      setVolume(null);
+      return measureFile(model.file_path, ext);
     };
   }, [model.file_path, ext, measurable]);
+  useLatestLoad(load, {
+    onAnswer: (v) => {
+      setVolume(v);
+      setLoading(false);
+    },
+    onFailure: () => {
+      setError(GEOMETRY_FAILED);
+      setLoading(false);
+    },
+  });
 
   const estimate = useMemo(() => (volume === null ? null : estimatePrint(volume, settings)), [volume, settings]);
 

@@ -1,5 +1,6 @@
 // Facts of a model record as the detail panel shows them.
 
+import { isLaserProjectExtension, isRasterExtension, isThreeDExtension } from '@/lib/models/fileKinds';
 import type { Model } from '@/lib/native/types';
 import type { BadgeVariant } from '@/components/Badge';
 import { makerCategories, type MakerCategory } from '@/components/model-card/makerCategories';
@@ -39,11 +40,11 @@ export type PreviewKind = '3d' | 'svg' | 'dxf' | 'image' | 'laser' | 'none';
 
 export function previewKind(extension: string): PreviewKind {
   const ext = extension.toLowerCase();
-  if (['stl', 'obj', 'glb', 'gltf', '3mf'].includes(ext)) return '3d';
+  if (isThreeDExtension(ext)) return '3d';
   if (ext === 'svg') return 'svg';
   if (ext === 'dxf') return 'dxf';
-  if (['png', 'jpg', 'jpeg', 'bmp', 'gif', 'webp'].includes(ext)) return 'image';
-  if (['xcs', 'lbrn2', 'ai'].includes(ext)) return 'laser';
+  if (isRasterExtension(ext)) return 'image';
+  if (isLaserProjectExtension(ext)) return 'laser';
   return 'none';
 }
 

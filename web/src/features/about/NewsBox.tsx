@@ -1,7 +1,8 @@
 // "Latest News": the publisher's news fragment, fetched once per visit and
 // shown after sanitising. Clicks on web links open the system's browser.
 
-import { useEffect, useState, type MouseEvent } from 'react';
+import { useState, type MouseEvent } from 'react';
+import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { fetchText } from '@/lib/native/commands';
 import { openExternal } from '@/lib/native/shell';
 import { outsideAddresses } from '@/lib/outside/addresses';
@@ -9,25 +10,17 @@ import { outsideLinkOf, sanitizeNews } from './sanitizeNews';
 
 type News = { state: 'loading' } | { state: 'failed' } | { state: 'shown'; html: string };
 
+const loadNews = () => fetchText(outsideAddresses().newsUrl);
+
 const NOTICE = 'p-4 text-sm text-[#9ca3af] animate-pulse';
 
 export function NewsBox() {
   const [news, setNews] = useState<News>({ state: 'loading' });
 
-  useEffect(() => {
-    let live = true;
-    fetchText(outsideAddresses().newsUrl).then(
-      (text) => {
-        if (live) setNews({ state: 'shown', html: sanitizeNews(text) });
-      },
-      () => {
-        if (live) setNews({ state: 'failed' });
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
+  useLatestLoad(loadNews, {
+    onAnswer: (text) => setNews({ state: 'shown', html: sanitizeNews(text) }),
+    onFailure: () => setNews({ state: 'failed' }),
+  });
 
   const onClick = (event: MouseEvent<HTMLDivElement>) => {
     const address = outsideLinkOf(event.target);

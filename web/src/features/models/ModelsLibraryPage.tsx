@@ -8,15 +8,8 @@ import { Suspense, lazy, startTransition, useCallback, useEffect, useMemo, useRe
 import { useNavigate } from 'react-router';
 import { LayoutGrid, List, Search, Upload, X } from 'lucide-react';
 import type { Model, Project } from '@/lib/native/types';
-import {
-  deleteModel,
-  deleteProject,
-  findViewer,
-  getModels,
-  getProjects,
-  openInExplorer,
-  openInViewer,
-} from '@/lib/native/commands';
+import { deleteProject, getModels, getProjects } from '@/lib/native/commands';
+import { useModelActions } from '@/hooks/useModelActions';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { failureText } from '@/lib/format/failureText';
 import { ModelCard } from '@/components/model-card/ModelCard';
@@ -54,8 +47,6 @@ import {
   sortNewestFirst,
   thumbnailCandidates,
   withSaved,
-  withThumbnail,
-  withoutModel,
   type ModelType,
 } from './libraryModels';
 
@@ -76,17 +67,14 @@ export function ModelsLibraryPage() {
   const [loadError, setLoadError] = useState<string | null>(null);
   const [selected, setSelected] = useState<Model | null>(null);
   const [wizardOpen, setWizardOpen] = useState(false);
-  const [viewerAvailable, setViewerAvailable] = useState(false);
   const [editing, setEditing] = useState<Model | null>(null);
   const [renaming, setRenaming] = useState<CardProject | null>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    findViewer().then(
-      (path) => setViewerAvailable(typeof path === 'string' && path !== ''),
-      () => setViewerAvailable(false),
-    );
-  }, []);
+  const { viewerAvailable, onOpen, onOpenInViewer, onDelete, onThumbnailUpdate } = useModelActions({
+    setModels,
+    setSelected,
+    deletePrompt,
+  });
 
   const load = useCallback(async (type: ModelType, text: string, current: LibraryFilter) => {
     setLoading(true);
@@ -122,22 +110,6 @@ export function ModelsLibraryPage() {
 
   const groups = useMemo(() => groupByProject(sortNewestFirst(models)), [models]);
   const candidates = useMemo(() => thumbnailCandidates(models), [models]);
-
-  const onThumbnailUpdate = useCallback((id: string, path: string) => {
-    setModels((list) => withThumbnail(list, id, path));
-    setSelected((s) => (s && s.id === id ? { ...s, thumbnail_path: path } : s));
-  }, []);
-
-  const onDelete = useCallback(async (record: Model) => {
-    if (!window.confirm(deletePrompt(record))) return;
-    try {
-      await deleteModel(record.id);
-      setModels((list) => withoutModel(list, record.id));
-      setSelected((s) => (s && s.id === record.id ? null : s));
-    } catch (error) {
-      console.error(error);
-    }
-  }, []);
 
   const onEdit = useCallback((record: Model) => setEditing(record), []);
   const onCloseEdit = useCallback(() => setEditing(null), []);
@@ -180,13 +152,6 @@ export function ModelsLibraryPage() {
   const onProjectRenamed = useCallback((project: Project) => {
     setProjectNames((names) => new Map(names).set(project.id, project.name));
     setRenaming(null);
-  }, []);
-
-  const onOpen = useCallback((record: Model) => {
-    openInExplorer(record.file_path).catch((error: unknown) => console.error(error));
-  }, []);
-  const onOpenInViewer = useCallback((record: Model) => {
-    openInViewer(record.file_path).catch((error: unknown) => console.error('Open in viewer failed:', error));
   }, []);
 
   // Called with the group's model (a project's card: with the project's

@@ -4,7 +4,7 @@
 
 import type { Model } from '@/lib/native/types';
 import type { ModelGroup } from './groupByProject';
-import { isThreeDExtension } from './libraryModels';
+import { isThreeDExtension } from '@/lib/models/fileKinds';
 
 // The record a grid card shows for `group`.
 export function cardRecord(group: ModelGroup, projectNames: ReadonlyMap<string, string>): Model {

@@ -2,6 +2,7 @@
 // category labels are the sidebar's own and do not follow the maker
 // category labels: under "3d", "Tools" selects "replacement".
 
+import { laserProjectExtensions, vectorExtensions } from '@/lib/models/fileKinds';
 import type { ModelType } from './libraryModels';
 
 // The part of a model filter that the library page sets.
@@ -37,8 +38,9 @@ const laserCategories: readonly CategoryEntry[] = [
   { label: 'Signs & Labels', value: 'tool' },
 ];
 
+// The format filter lists glTF last and only the common raster pictures.
 const threeDFormats: readonly string[] = ['stl', 'obj', 'glb', '3mf', 'gltf'];
-const laserFormats: readonly string[] = ['svg', 'dxf', 'xcs', 'lbrn2', 'ai', 'png', 'jpg', 'bmp'];
+const laserFormats: readonly string[] = [...vectorExtensions, ...laserProjectExtensions, 'png', 'jpg', 'bmp'];
 
 export function categoryEntries(type: ModelType): readonly CategoryEntry[] {
   return type === '3d' ? threeDCategories : laserCategories;

@@ -4,9 +4,8 @@ import {
   sortNewestFirst,
   thumbnailCandidates,
   withSaved,
-  withThumbnail,
-  withoutModel,
 } from './libraryModels';
+import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 import { makeModel } from '@/components/model-card/testModels';
 
 describe('modelsOfType', () => {

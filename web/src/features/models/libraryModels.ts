@@ -7,12 +7,6 @@ import { needsThumbnail } from '@/components/thumbnails/needsThumbnail';
 
 export type ModelType = '3d' | 'laser';
 
-const threeDExtensions = new Set(['stl', 'obj', 'glb', 'gltf', '3mf']);
-
-export function isThreeDExtension(extension: string): boolean {
-  return threeDExtensions.has(extension.toLowerCase());
-}
-
 // The answered models that the type lists, in the order answered. A model
 // of category "OTHER" is listed under neither type.
 export function modelsOfType(models: readonly Model[], type: ModelType): Model[] {
@@ -29,16 +23,6 @@ export function sortNewestFirst(models: readonly Model[]): Model[] {
 // The models, in stored order, whose 3D thumbnail the page still has to render.
 export function thumbnailCandidates(models: readonly Model[]): Model[] {
   return models.filter(needsThumbnail);
-}
-
-// `models` with `thumbnail_path` of the model `id` set to `path`.
-export function withThumbnail(models: readonly Model[], id: string, path: string): Model[] {
-  return models.map((m) => (m.id === id ? { ...m, thumbnail_path: path } : m));
-}
-
-// `models` without the model `id`.
-export function withoutModel(models: readonly Model[], id: string): Model[] {
-  return models.filter((m) => m.id !== id);
 }
 
 // The saved record as it should stand in the page: the save answers no

@@ -3,18 +3,14 @@
 // cards with the detail panel beside them. Files are uploaded into the
 // project through the import wizard. A failed load leads back to the list.
 
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ArrowLeft, FolderOpen, Upload } from 'lucide-react';
 import type { Model, Project } from '@/lib/native/types';
 import {
-  deleteModel,
-  findViewer,
   getProject,
   getProjectModels,
   getProjectNotes,
-  openInExplorer,
-  openInViewer,
   openProjectFolder,
   setProjectNotes,
 } from '@/lib/native/commands';
@@ -25,15 +21,11 @@ import { ModelDetailPanel } from '@/components/model-detail/ModelDetailPanel';
 import { ImportWizard } from '@/components/import-wizard/ImportWizard';
 import { NotesCard } from './NotesCard';
 import { NotesSaver } from './notesSaver';
-import {
-  deleteModelPrompt,
-  fileCountText,
-  offersViewer,
-  viewerFound,
-  withImported,
-  withThumbnail,
-  withoutModel,
-} from './projectModels';
+import { useLatestLoad } from '@/hooks/useLatestLoad';
+import { useModelActions } from '@/hooks/useModelActions';
+import { deleteModelPrompt, fileCountText, offersViewer, withImported } from './projectModels';
+
+const modelDeletePrompt = (model: Model) => deleteModelPrompt(model.name);
 
 export function ProjectPage() {
   const navigate = useNavigate();
@@ -44,11 +36,15 @@ export function ProjectPage() {
   const [selected, setSelected] = useState<Model | null>(null);
   const [loading, setLoading] = useState(true);
   const [uploading, setUploading] = useState(false);
-  const [viewerAvailable, setViewerAvailable] = useState(false);
   const [storedNotes, setStoredNotes] = useState('');
   const [notesText, setNotesText] = useState('');
   const [saving, setSaving] = useState(false);
   const [notesOpen, setNotesOpen] = useState(false);
+  const { viewerAvailable, onOpen, onOpenInViewer, onDelete, onThumbnailUpdate } = useModelActions({
+    setModels,
+    setSelected,
+    deletePrompt: modelDeletePrompt,
+  });
 
   // The project shown now; a save that ends after the page moved on to
   // another project does not touch this one's stored notes.
@@ -69,40 +65,25 @@ export function ProjectPage() {
     });
   }
 
-  useEffect(() => {
-    findViewer().then(
-      (answer) => setViewerAvailable(viewerFound(answer)),
-      () => setViewerAvailable(false),
-    );
-  }, []);
-
-  useEffect(() => {
-    let live = true;
+  const load = useCallback(() => {
     setLoading(true);
-    Promise.all([getProject(projectId), getProjectModels(projectId), getProjectNotes(projectId)])
-      .then(
-        ([answeredProject, answeredModels, notes]) => {
-          if (!live) return;
-          setProject(answeredProject);
-          setModels(answeredModels);
-          setSelected(null);
-          setStoredNotes(notes);
-          setNotesText(notes);
-          setNotesOpen(notes !== '');
-        },
-        (error: unknown) => {
-          if (!live) return;
-          console.error(error);
-          navigate('/projects');
-        },
-      )
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    return () => {
-      live = false;
-    };
-  }, [projectId, navigate]);
+    return Promise.all([getProject(projectId), getProjectModels(projectId), getProjectNotes(projectId)]);
+  }, [projectId]);
+  useLatestLoad(load, {
+    onAnswer: ([answeredProject, answeredModels, notes]) => {
+      setProject(answeredProject);
+      setModels(answeredModels);
+      setSelected(null);
+      setStoredNotes(notes);
+      setNotesText(notes);
+      setNotesOpen(notes !== '');
+    },
+    onFailure: (error) => {
+      console.error(error);
+      navigate('/projects');
+    },
+    onSettled: () => setLoading(false),
+  });
 
   const onNotesChange = useCallback(
     (text: string) => {
@@ -114,30 +95,6 @@ export function ProjectPage() {
 
   const onCardClick = useCallback((model: Model) => {
     setSelected((s) => (s !== null && s.id === model.id ? null : model));
-  }, []);
-
-  const onDelete = useCallback(async (model: Model) => {
-    if (!window.confirm(deleteModelPrompt(model.name))) return;
-    try {
-      await deleteModel(model.id);
-      setModels((list) => withoutModel(list, model.id));
-      setSelected((s) => (s !== null && s.id === model.id ? null : s));
-    } catch (error) {
-      console.error(error);
-    }
-  }, []);
-
-  const onOpen = useCallback((model: Model) => {
-    openInExplorer(model.file_path).catch((error: unknown) => console.error(error));
-  }, []);
-
-  const onOpenInViewer = useCallback((model: Model) => {
-    openInViewer(model.file_path).catch((error: unknown) => console.error('Open in viewer failed:', error));
-  }, []);
-
-  const onThumbnailUpdate = useCallback((modelId: string, path: string) => {
-    setModels((list) => withThumbnail(list, modelId, path));
-    setSelected((s) => (s !== null && s.id === modelId ? { ...s, thumbnail_path: path } : s));
   }, []);
 
   const onImported = useCallback((imported: Model[]) => {

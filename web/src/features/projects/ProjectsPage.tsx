@@ -3,10 +3,11 @@
 // each time the page is entered and then kept in step with the page's own
 // changes without reloading.
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { Plus, Search } from 'lucide-react';
 import type { Project } from '@/lib/native/types';
 import { deleteProject, getProjects } from '@/lib/native/commands';
+import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { Button } from '@/components/Button';
 import { EmptyState } from '@/components/EmptyState';
 import { failureText } from '@/lib/format/failureText';
@@ -32,26 +33,18 @@ export function ProjectsPage() {
   const [creating, setCreating] = useState(false);
   const [renameTarget, setRenameTarget] = useState<Project | null>(null);
 
-  useEffect(() => {
-    let live = true;
+  const load = useCallback(() => {
     setLoading(true);
-    getProjects()
-      .then(
-        (answer) => {
-          if (live) setProjects(answer);
-        },
-        (error: unknown) => {
-          console.error(error);
-          if (live) setLoadError(failureText(error));
-        },
-      )
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    return () => {
-      live = false;
-    };
+    return getProjects();
   }, []);
+  useLatestLoad(load, {
+    onAnswer: setProjects,
+    onFailure: (error) => {
+      console.error(error);
+      setLoadError(failureText(error));
+    },
+    onSettled: () => setLoading(false),
+  });
 
   const shown = useMemo(() => filterProjects(projects, search), [projects, search]);
 

@@ -3,11 +3,10 @@ import {
   deleteModelPrompt,
   fileCountText,
   offersViewer,
-  viewerFound,
   withImported,
-  withThumbnail,
-  withoutModel,
 } from './projectModels';
+import { viewerFound } from '@/hooks/useModelActions';
+import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 
 const model = (id: string, extension = 'stl'): Model => ({
   id,

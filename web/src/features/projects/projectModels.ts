@@ -2,9 +2,8 @@
 // rule, the delete prompt and the changes made to its copy of the models by
 // uploads, deletions and new thumbnails.
 
+import { isThreeDExtension } from '@/lib/models/fileKinds';
 import type { Model } from '@/lib/native/types';
-
-const threeDExtensions = new Set(['stl', 'obj', 'glb', 'gltf', '3mf']);
 
 // "1 file", else "{n} files".
 export function fileCountText(count: number): string {
@@ -14,12 +13,7 @@ export function fileCountText(count: number): string {
 // Whether "Open in viewer" is offered for `model`: only when a viewer was
 // found and the lower-cased extension is a 3D one.
 export function offersViewer(model: Model, viewerAvailable: boolean): boolean {
-  return viewerAvailable && threeDExtensions.has(model.extension.toLowerCase());
-}
-
-// Whether an answer of `find_viewer` means a viewer is installed.
-export function viewerFound(answer: unknown): boolean {
-  return typeof answer === 'string' && answer !== '';
+  return viewerAvailable && isThreeDExtension(model.extension);
 }
 
 // The confirmation text before a model is deleted from the library.
@@ -30,14 +24,4 @@ export function deleteModelPrompt(name: string): string {
 // `imported`, in the order given, before the models already listed.
 export function withImported(models: readonly Model[], imported: readonly Model[]): Model[] {
   return [...imported, ...models];
-}
-
-// `models` without the model `id`.
-export function withoutModel(models: readonly Model[], id: string): Model[] {
-  return models.filter((m) => m.id !== id);
-}
-
-// `models` with `thumbnail_path` of the model `id` set to `path`.
-export function withThumbnail(models: readonly Model[], id: string, path: string): Model[] {
-  return models.map((m) => (m.id === id ? { ...m, thumbnail_path: path } : m));
 }

@@ -1,7 +1,8 @@
 // The settings page: the theme and its swatches, where the vault lies, the
 // vault's folders, and the software update check.
 
-import { useEffect, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
+import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { Check, Download, ExternalLink, FolderOpen, Moon, RefreshCw, Sun } from 'lucide-react';
 import { Button } from '@/components/Button';
 import { Card } from '@/components/card/Card';
@@ -104,17 +105,10 @@ function AppearanceSection({ theme, onThemeToggle }: SettingsPageProps) {
 function StorageSection() {
   const [vaultPath, setVaultPath] = useState('');
 
-  useEffect(() => {
-    let live = true;
-    getVaultPath()
-      .then((path) => {
-        if (live) setVaultPath(path);
-      })
-      .catch((error: unknown) => console.error(error));
-    return () => {
-      live = false;
-    };
-  }, []);
+  useLatestLoad(getVaultPath, {
+    onAnswer: setVaultPath,
+    onFailure: (error) => console.error(error),
+  });
 
   return (
     <Section title="Storage">
