@@ -3,19 +3,20 @@
 // opening; "Save" stores them in a fixed order (see saveEditedModel) and
 // hands the saved record back.
 
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { ImagePlus, X } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { ImagePlus } from 'lucide-react';
 import type { Model, Tag } from '@/lib/native/types';
 import { addTagToModel, createTag, getModelTags, getTags, importCoverImage, setModelTags, updateModel } from '@/lib/native/commands';
 import { openDialog } from '@/lib/native/shell';
 import { assetUrl } from '@/lib/format/assetUrl';
-import { joinClasses } from '@/lib/format/joinClasses';
 import { coverExtensions } from '@/lib/models/fileKinds';
 import { Modal } from '@/components/Modal';
 import { Input } from '@/components/Input';
 import { Button } from '@/components/Button';
-import { isKnownMakerCategory, makerCategories } from '@/components/model-card/makerCategories';
-import { addChip, addTagText, removeChip, suggestions } from './tagChips';
+import { isKnownMakerCategory } from '@/components/model-card/makerCategories';
+import { TagBox } from '@/components/tag-box/TagBox';
+import { commitTagText, type TagEntryRules } from '@/components/tag-box/tagChips';
+import { CategoryPicker } from '@/components/category-picker/CategoryPicker';
 import { saveEditedModel, type EditModelCommands } from './saveEditedModel';
 
 export interface EditModelDialogProps {
@@ -53,13 +54,12 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
     isKnownMakerCategory(model.maker_category) ? model.maker_category : 'other',
   );
   const [tagText, setTagText] = useState('');
-  const [chips, setChips] = useState<Tag[]>([]);
+  const [chips, setChips] = useState<readonly Tag[]>([]);
   const [allTags, setAllTags] = useState<Tag[]>([]);
   const [tagsLoaded, setTagsLoaded] = useState(false);
   const [newCover, setNewCover] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [coverFailed, setCoverFailed] = useState(false);
-  const tagInput = useRef<HTMLInputElement>(null);
   const mounted = useRef(true);
 
   useEffect(() => {
@@ -87,22 +87,8 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
   const coverPath = newCover ?? model.thumbnail_path;
   useEffect(() => setCoverFailed(false), [coverPath]);
 
-  const commitTagText = () => {
-    const next = addTagText(chips, allTags, tagText);
-    if (next === null) return;
-    setChips(next);
-    setTagText('');
-  };
-
-  const onTagKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === 'Enter' || event.key === ',') {
-      event.preventDefault();
-      commitTagText();
-    } else if (event.key === 'Backspace' && tagText === '' && chips.length > 0) {
-      event.preventDefault();
-      setChips(chips.slice(0, -1));
-    }
-  };
+  // Typed names of existing tags become those tags; blank text stays in the field.
+  const tagRules: TagEntryRules = { knownTags: allTags, keepBlankText: true };
 
   const pickCover = async () => {
     try {
@@ -116,11 +102,9 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
   const save = async () => {
     // Text still in the tag field counts as a chip, also when the press on
     // "Save" did not take the focus from the field.
-    const finalChips = addTagText(chips, allTags, tagText) ?? chips;
-    if (finalChips !== chips) {
-      setChips(finalChips);
-      setTagText('');
-    }
+    const { chips: finalChips, text: finalText } = commitTagText(chips, tagText, tagRules);
+    setChips(finalChips);
+    setTagText(finalText);
     setSaving(true);
     try {
       const saved = await saveEditedModel(commands, {
@@ -140,8 +124,6 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
       if (mounted.current) setSaving(false);
     }
   };
-
-  const suggested = suggestions(allTags, chips);
 
   const footer = (
     <>
@@ -208,78 +190,23 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
 
         <div>
           <p className="mb-1 text-sm font-medium text-[#4b5563]">Category</p>
-          <div className="flex flex-wrap gap-1.5">
-            {makerCategories.map((c) => (
-              <button
-                key={c.value}
-                type="button"
-                aria-pressed={makerCategory === c.value}
-                onClick={() => setMakerCategory(c.value)}
-                className={joinClasses(
-                  'rounded-lg px-2 py-1 text-xs',
-                  makerCategory === c.value
-                    ? 'bg-green-500 text-black'
-                    : 'border border-(--mw-border-sub) bg-(--mw-elevated) text-(--mw-text-faint) hover:border-green-500',
-                )}
-              >
-                {c.emoji} {c.label}
-              </button>
-            ))}
-          </div>
+          <CategoryPicker value={makerCategory} onChange={setMakerCategory} showEmoji tone="green" />
         </div>
 
         <div>
           <p className="mb-1 text-sm font-medium text-[#4b5563]">Tags</p>
-          <div
-            data-testid="edit-tag-box"
-            onClick={() => tagInput.current?.focus()}
-            className="input-field flex min-h-[42px] cursor-text flex-wrap items-center gap-1.5"
-          >
-            {chips.map((chip) => (
-              <span
-                key={chip.id}
-                data-testid="edit-tag-chip"
-                className="flex items-center gap-1 rounded-md bg-green-500/20 px-1.5 py-0.5 text-xs text-green-500"
-              >
-                #{chip.name}
-                <button
-                  type="button"
-                  aria-label={`Remove ${chip.name}`}
-                  onClick={(e) => {
-                    e.stopPropagation();
-                    setChips(removeChip(chips, chip.id));
-                  }}
-                >
-                  <X size={11} />
-                </button>
-              </span>
-            ))}
-            <input
-              id="edit-tag-input"
-              ref={tagInput}
-              value={tagText}
-              onChange={(e) => setTagText(e.target.value)}
-              onKeyDown={onTagKey}
-              onBlur={commitTagText}
-              placeholder={chips.length === 0 ? 'Add tags… (Enter or comma)' : ''}
-              className="min-w-[6rem] flex-1 bg-transparent outline-none"
-            />
-          </div>
-          {allTags.length > 0 && (
-            <div className="mt-1.5 flex flex-wrap gap-1">
-              {suggested.map((tag) => (
-                <button
-                  key={tag.id}
-                  type="button"
-                  data-testid="edit-tag-suggestion"
-                  onClick={() => setChips(addChip(chips, tag))}
-                  className="rounded px-1.5 py-0.5 text-xs text-gray-500 hover:text-green-500"
-                >
-                  +#{tag.name}
-                </button>
-              ))}
-            </div>
-          )}
+          <TagBox
+            testIdPrefix="edit"
+            inputId="edit-tag-input"
+            placeholder="Add tags… (Enter or comma)"
+            chipPrefix="#"
+            tone="green"
+            {...tagRules}
+            chips={chips}
+            text={tagText}
+            onTextChange={setTagText}
+            onChipsChange={setChips}
+          />
         </div>
       </div>
     </Modal>

@@ -8,7 +8,7 @@
 // added one by one instead.
 
 import type { Model, Tag } from '@/lib/native/types';
-import { isNewChip } from './tagChips';
+import { isNewChip } from '@/components/tag-box/tagChips';
 
 // The commands the save sends (the command client's functions).
 export interface EditModelCommands {

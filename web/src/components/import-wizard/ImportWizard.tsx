@@ -6,7 +6,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { ChevronRight, X } from 'lucide-react';
-import type { Model } from '@/lib/native/types';
+import type { Model, Tag } from '@/lib/native/types';
 import {
   addTagToModel,
   createProject,
@@ -25,7 +25,8 @@ import {
   pendingFromPanel,
   type PendingFile,
 } from './pendingFiles';
-import { commitTag, errorText } from './wizardFields';
+import { commitTagText } from '@/components/tag-box/tagChips';
+import { errorText, maxTags } from './wizardFields';
 import { PublishFailure, publishImport, type PublishCommands } from './publishImport';
 import { UploadStep } from './UploadStep';
 import { InfoStep } from './InfoStep';
@@ -54,7 +55,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
   const [name, setName] = useState('');
   const [makerCategory, setMakerCategory] = useState('other');
   const [tagText, setTagText] = useState('');
-  const [tags, setTags] = useState<readonly string[]>([]);
+  const [tags, setTags] = useState<readonly Tag[]>([]);
   const [publishing, setPublishing] = useState(false);
   const [error, setError] = useState<PublishError | null>(null);
   const [dropHighlight, setDropHighlight] = useState(false);
@@ -134,7 +135,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
     setError(null);
     // Text still in the tag field counts, also when the press on "Publish"
     // did not take the focus from it.
-    const finalTags = commitTag(tags, tagText);
+    const { chips: finalTags } = commitTagText(tags, tagText, { maxChips: maxTags });
     if (finalTags !== tags) setTags(finalTags);
     setTagText('');
     try {
@@ -144,7 +145,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
         nameText: name,
         makerCategory,
         coverPath,
-        tags: finalTags,
+        tags: finalTags.map((t) => t.name),
       });
       onImported(models);
       reset();

@@ -4,11 +4,11 @@
 import { useEffect, useState } from 'react';
 import { ImageIcon } from 'lucide-react';
 import { assetUrl } from '@/lib/format/assetUrl';
-import { joinClasses } from '@/lib/format/joinClasses';
-import { makerCategories } from '@/components/model-card/makerCategories';
+import type { Tag } from '@/lib/native/types';
+import { TagBox } from '@/components/tag-box/TagBox';
+import { CategoryPicker } from '@/components/category-picker/CategoryPicker';
 import { fileNameOf } from './pendingFiles';
 import { clampName, maxNameLength, maxTags } from './wizardFields';
-import { TagBox } from './TagBox';
 
 export interface InfoStepProps {
   coverPath: string | null;
@@ -18,10 +18,10 @@ export interface InfoStepProps {
   onNameChange: (name: string) => void;
   makerCategory: string;
   onMakerCategoryChange: (value: string) => void;
-  tags: readonly string[];
+  tags: readonly Tag[];
   tagText: string;
   onTagTextChange: (text: string) => void;
-  onTagsChange: (tags: readonly string[]) => void;
+  onTagsChange: (tags: readonly Tag[]) => void;
 }
 
 function Required() {
@@ -99,24 +99,7 @@ export function InfoStep(props: InfoStepProps) {
           <Required />
           Category
         </p>
-        <div className="flex flex-wrap gap-1.5">
-          {makerCategories.map((c) => (
-            <button
-              key={c.value}
-              type="button"
-              aria-pressed={props.makerCategory === c.value}
-              onClick={() => props.onMakerCategoryChange(c.value)}
-              className={joinClasses(
-                'rounded-lg px-2.5 py-1 text-xs',
-                props.makerCategory === c.value
-                  ? 'bg-(--mw-accent) text-white'
-                  : 'border border-(--mw-border-sub) bg-(--mw-elevated) text-(--mw-text-faint) hover:border-(--mw-accent)',
-              )}
-            >
-              {c.label}
-            </button>
-          ))}
-        </div>
+        <CategoryPicker value={props.makerCategory} onChange={props.onMakerCategoryChange} />
       </div>
 
       <div>
@@ -124,10 +107,14 @@ export function InfoStep(props: InfoStepProps) {
           Tags ({props.tags.length} / {maxTags})
         </p>
         <TagBox
-          tags={props.tags}
+          testIdPrefix="wizard"
+          inputId="tag-input-wizard"
+          placeholder='Press "Enter" to separate tags'
+          maxChips={maxTags}
+          chips={props.tags}
           text={props.tagText}
           onTextChange={props.onTagTextChange}
-          onTagsChange={props.onTagsChange}
+          onChipsChange={props.onTagsChange}
         />
       </div>
     </div>

@@ -1,37 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { clampName, commitTag, errorText, maxTags, normalizeTag, projectNameFor } from './wizardFields';
+import { clampName, errorText, projectNameFor } from './wizardFields';
 import { toPendingFile } from './pendingFiles';
-
-describe('normalizeTag', () => {
-  it.each([
-    ['  My  Tag ', 'my-tag'],
-    ['PLA', 'pla'],
-    ['a\tb\nc', 'a-b-c'],
-    ['   ', ''],
-    ['', ''],
-    ['already-done', 'already-done'],
-    ['Ünïcode  Wörds', 'ünïcode-wörds'],
-    ['a \u00a0 b', 'a-b'],
-  ])('%j -> %j', (text, tag) => {
-    expect(normalizeTag(text)).toBe(tag);
-  });
-});
-
-describe('commitTag', () => {
-  it('appends a new tag and ignores an empty or repeated one', () => {
-    const once = commitTag([], '  My  Tag ');
-    expect(once).toEqual(['my-tag']);
-    expect(commitTag(once, 'my tag')).toBe(once);
-    expect(commitTag(once, '   ')).toBe(once);
-    expect(commitTag(once, 'Second')).toEqual(['my-tag', 'second']);
-  });
-
-  it('adds no tag beyond the fiftieth', () => {
-    const full = Array.from({ length: maxTags }, (_, i) => `t${i}`);
-    expect(commitTag(full.slice(0, 49), 'last')).toHaveLength(50);
-    expect(commitTag(full, 'one-more')).toBe(full);
-  });
-});
 
 describe('clampName', () => {
   it('keeps the first fifty UTF-16 code units', () => {

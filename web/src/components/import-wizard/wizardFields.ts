@@ -1,5 +1,5 @@
-// The wizard's text rules: the tag normaliser and the tag list, the length
-// of the model name, and the name a new project gets.
+// The wizard's text rules: the most tags, the length of the model name, and
+// the name a new project gets.
 
 import type { PendingFile } from './pendingFiles';
 
@@ -12,22 +12,6 @@ export const maxTags = 50;
 /** `text` cut to the first `maxNameLength` UTF-16 code units. */
 export function clampName(text: string): string {
   return text.slice(0, maxNameLength);
-}
-
-/** Trimmed, lower-cased, every run of white space replaced by "-". */
-export function normalizeTag(text: string): string {
-  return text.trim().toLowerCase().replace(/\s+/g, '-');
-}
-
-/**
- * The tag list after committing the typed `text`: its normalised form is
- * appended when it is not empty, not yet listed and the list is not full.
- * Otherwise the list comes back unchanged (the same array).
- */
-export function commitTag(tags: readonly string[], text: string): readonly string[] {
-  const tag = normalizeTag(text);
-  if (tag === '' || tags.includes(tag) || tags.length >= maxTags) return tags;
-  return [...tags, tag];
 }
 
 /**

@@ -1,12 +1,18 @@
-import { addTagText, normalizeTagName, removeChip, suggestions } from './tagChips';
+import { addTagText, commitTagText, normalizeTagName, removeChip, suggestions } from './tagChips';
 import type { Tag } from '@/lib/native/types';
 
 describe('normalizeTagName', () => {
   it.each([
     ['  Big \t  Gear  ', 'big-gear'],
+    ['  My  Tag ', 'my-tag'],
     ['PLA', 'pla'],
+    ['a\tb\nc', 'a-b-c'],
     ['   ', ''],
+    ['', ''],
     ['a,b', 'a,b'],
+    ['already-done', 'already-done'],
+    ['Ünïcode  Wörds', 'ünïcode-wörds'],
+    ['a \u00a0 b', 'a-b'],
   ])('%j becomes %j', (text, name) => {
     expect(normalizeTagName(text)).toBe(name);
   });
@@ -46,5 +52,30 @@ describe('suggestions', () => {
     const chips = [all[1], all[4], all[9]];
     const shown = suggestions(all, chips).map((t) => t.id);
     expect(shown).toEqual(['t0', 't2', 't3', 't5', 't6', 't7', 't8', 't10', 't11', 't12']);
+  });
+});
+
+describe('commitTagText', () => {
+  const names = (chips: readonly Tag[]) => chips.map((c) => c.name);
+
+  it('appends a new tag and ignores an empty or repeated one, emptying the field each time', () => {
+    const once = commitTagText([], '  My  Tag ');
+    expect(once).toEqual({ chips: [{ id: '__new__my-tag', name: 'my-tag' }], text: '' });
+    expect(commitTagText(once.chips, 'my tag')).toEqual({ chips: once.chips, text: '' });
+    expect(commitTagText(once.chips, 'my tag').chips).toBe(once.chips);
+    expect(commitTagText(once.chips, '   ')).toEqual({ chips: once.chips, text: '' });
+    expect(names(commitTagText(once.chips, 'Second').chips)).toEqual(['my-tag', 'second']);
+  });
+
+  it('adds no tag beyond maxChips', () => {
+    const full = Array.from({ length: 50 }, (_, i): Tag => ({ id: `__new__t${i}`, name: `t${i}` }));
+    expect(commitTagText(full.slice(0, 49), 'last', { maxChips: 50 }).chips).toHaveLength(50);
+    expect(commitTagText(full, 'one-more', { maxChips: 50 })).toEqual({ chips: full, text: '' });
+  });
+
+  it('with keepBlankText blank text stays in the field; known names take the tag', () => {
+    const rules = { knownTags: [{ id: 't1', name: 'gear' }], keepBlankText: true };
+    expect(commitTagText([], '  ', rules)).toEqual({ chips: [], text: '  ' });
+    expect(commitTagText([], ' Gear', rules)).toEqual({ chips: [{ id: 't1', name: 'gear' }], text: '' });
   });
 });

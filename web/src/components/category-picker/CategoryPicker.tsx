@@ -1,0 +1,47 @@
+// The maker-category buttons: one per entry of makerCategories, in its
+// order; the chosen one is pressed and filled.
+
+import { joinClasses } from '@/lib/format/joinClasses';
+import { makerCategories } from '@/components/model-card/makerCategories';
+
+export type CategoryPickerTone = 'accent' | 'green';
+
+const toneClasses: Record<CategoryPickerTone, { button: string; chosen: string; other: string }> = {
+  accent: {
+    button: 'rounded-lg px-2.5 py-1 text-xs',
+    chosen: 'bg-(--mw-accent) text-white',
+    other: 'border border-(--mw-border-sub) bg-(--mw-elevated) text-(--mw-text-faint) hover:border-(--mw-accent)',
+  },
+  green: {
+    button: 'rounded-lg px-2 py-1 text-xs',
+    chosen: 'bg-green-500 text-black',
+    other: 'border border-(--mw-border-sub) bg-(--mw-elevated) text-(--mw-text-faint) hover:border-green-500',
+  },
+};
+
+export interface CategoryPickerProps {
+  value: string;
+  onChange: (value: string) => void;
+  /** Label each button with its emoji before the label. */
+  showEmoji?: boolean;
+  tone?: CategoryPickerTone;
+}
+
+export function CategoryPicker({ value, onChange, showEmoji = false, tone = 'accent' }: CategoryPickerProps) {
+  const classes = toneClasses[tone];
+  return (
+    <div className="flex flex-wrap gap-1.5">
+      {makerCategories.map((c) => (
+        <button
+          key={c.value}
+          type="button"
+          aria-pressed={value === c.value}
+          onClick={() => onChange(c.value)}
+          className={joinClasses(classes.button, value === c.value ? classes.chosen : classes.other)}
+        >
+          {showEmoji ? `${c.emoji} ${c.label}` : c.label}
+        </button>
+      ))}
+    </div>
+  );
+}
