@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bigStl } from './bigModels';
-import { runDriver, startApp, testdataDir, waitForScript, type App } from './harness';
+import { runDriver, startApp, testdataDir, waitForScript, waitForSelector, type App } from './harness';
 
 interface Seed {
   id: string;
@@ -123,12 +123,11 @@ const allModels = (app: App) =>
 
 async function openLibrary(app: App, type: '3D Models' | 'Laser & Cut Models'): Promise<void> {
   await app.driver.get('kelvane://localhost/models');
-  await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-testid="library-count"]'))).length > 0, 20_000);
+  // Counted in the page: a node handle of an element the page redraws while
+  // the driver reads it fails as stale.
+  await waitForSelector(app, '[data-testid="library-count"]', true, 20_000);
   await app.driver.findElement(By.xpath(`//button[contains(., "${type}")]`)).click();
-  await app.driver.wait(
-    async () => (await app.driver.findElements(By.css('[data-testid="library-loading"]'))).length === 0,
-    20_000,
-  );
+  await waitForSelector(app, '[data-testid="library-loading"]', false, 20_000);
 }
 
 async function select(app: App, id: string): Promise<WebElement> {
@@ -286,10 +285,7 @@ describe('page-side thumbnails', () => {
     expect(saved[1]).toBeLessThanOrEqual(saved[2]!);
     // Each card now shows its picture.
     for (const id of byId.keys()) {
-      await app.driver.wait(async () => {
-        const imgs = await app.driver.findElements(By.css(`[data-testid="model-card"][data-model-id="${id}"] img`));
-        return imgs.length > 0;
-      }, 10_000);
+      await waitForSelector(app, `[data-testid="model-card"][data-model-id="${id}"] img`, true, 10_000);
     }
     await app.screenshot('thumbnails-three-stl');
   });
