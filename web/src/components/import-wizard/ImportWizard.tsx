@@ -26,7 +26,8 @@ import {
   type PendingFile,
 } from './pendingFiles';
 import { commitTagText } from '@/components/tag-box/tagChips';
-import { errorText, maxTags } from './wizardFields';
+import { maxTags } from './wizardFields';
+import { failureText } from '@/lib/format/failureText';
 import { PublishFailure, publishImport, type PublishCommands } from './publishImport';
 import { UploadStep } from './UploadStep';
 import { InfoStep } from './InfoStep';
@@ -290,6 +291,6 @@ interface PublishError {
 
 // What failed (the file, the project or the cover) over the command's text, unchanged.
 function publishError(failure: unknown): PublishError {
-  if (failure instanceof PublishFailure) return { subject: failure.subject, text: errorText(failure.reason) };
-  return { subject: "Couldn't publish", text: errorText(failure) };
+  if (failure instanceof PublishFailure) return { subject: failure.subject, text: failureText(failure.reason) };
+  return { subject: "Couldn't publish", text: failureText(failure) };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { clampName, errorText, projectNameFor } from './wizardFields';
+import { clampName, projectNameFor } from './wizardFields';
+import { failureText as errorText } from '@/lib/format/failureText';
 import { toPendingFile } from './pendingFiles';
 
 describe('clampName', () => {

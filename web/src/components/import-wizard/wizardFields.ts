@@ -25,9 +25,3 @@ export function projectNameFor(nameText: string, files: readonly PendingFile[]):
   return first !== '' ? first : 'Untitled';
 }
 
-/** The text the wizard shows for a failure: a command's error text unchanged, else its message. */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}

@@ -8,7 +8,7 @@ import { createProject } from '@/lib/native/commands';
 import { Button } from '@/components/Button';
 import { Input } from '@/components/Input';
 import { Modal } from '@/components/Modal';
-import { errorText } from './projectList';
+import { failureText } from '@/lib/format/failureText';
 
 export interface NewProjectModalProps {
   open: boolean;
@@ -48,7 +48,7 @@ export function NewProjectModal({ open, onClose, onCreated }: NewProjectModalPro
       setName('');
       onClose();
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setCreating(false);
     }

@@ -1,7 +1,7 @@
 import type { Project } from '@/lib/native/types';
 import { deleteProjectPrompt } from '@/components/project-actions/deleteProjectPrompt';
+import { failureText as errorText } from '@/lib/format/failureText';
 import {
-  errorText,
   filterProjects,
   modelCountText,
   projectCountText,

@@ -39,9 +39,3 @@ export function withoutProject(projects: readonly Project[], id: string): Projec
   return projects.filter((p) => p.id !== id);
 }
 
-// The text of a rejection as the user sees it: an error object's message,
-// else the rejected value as text (a command rejects with its error text).
-export function errorText(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
