@@ -118,6 +118,43 @@ describe('ModelsLibraryPage loads', () => {
   });
 });
 
+describe('ModelsLibraryPage answers that come late', () => {
+  // get_models answers each search only when the test says so.
+  function mountWithHeldAnswers() {
+    const held = new Map<string, { answer: (models: Model[]) => void; fail: (text: string) => void }>();
+    mountPage([], [], {
+      get_models: (args) =>
+        new Promise<Model[]>((resolve, reject) => {
+          held.set(String(args.search), { answer: resolve, fail: reject });
+        }),
+    });
+    return held;
+  }
+  const typeSearch = (text: string) =>
+    act(async () => fireEvent.change(screen.getByPlaceholderText('Search models…'), { target: { value: text } }));
+  const files = (n: number) => Array.from({ length: n }, (_, i) => makeModel({ id: `m${n}-${i}`, category: 'THREE_D' }));
+
+  it.each([
+    ['an answer', (late: { answer: (m: Model[]) => void }) => late.answer(files(5))],
+    ['a failure', (late: { fail: (t: string) => void }) => late.fail('database is locked')],
+  ])('%s to an earlier search, coming after the later one, leaves the later list', async (_, settleLate) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const held = mountWithHeldAnswers();
+    await waitFor(() => expect(held.has('null')).toBe(true));
+    await act(async () => held.get('null')!.answer([]));
+    await typeSearch('a');
+    await typeSearch('ab');
+    await waitFor(() => expect(held.has('ab')).toBe(true));
+    await act(async () => held.get('ab')!.answer(files(2)));
+    await waitFor(() => expect(screen.getByTestId('library-count')).toHaveTextContent('2 files'));
+
+    await act(async () => settleLate(held.get('a')!));
+    await act(async () => new Promise((r) => setTimeout(r, 0)));
+    expect(screen.getByTestId('library-count')).toHaveTextContent('2 files');
+    expect(screen.queryByTestId('library-load-error')).toBeNull();
+  });
+});
+
 describe("a project's card in the grid", () => {
   const models = [
     makeModel({ id: 'a', name: 'Tower', project_id: 'P', created_at: '2026-02-02T00:00:00+00:00' }),

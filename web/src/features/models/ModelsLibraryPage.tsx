@@ -76,7 +76,11 @@ export function ModelsLibraryPage() {
     deletePrompt,
   });
 
+  // Only the latest load may fill the page: an earlier search that answers
+  // late would otherwise replace the list of the one typed after it.
+  const latestLoad = useRef(0);
   const load = useCallback(async (type: ModelType, text: string, current: LibraryFilter) => {
+    const mine = ++latestLoad.current;
     setLoading(true);
     try {
       const [answered, projects] = await Promise.all([
@@ -87,6 +91,7 @@ export function ModelsLibraryPage() {
         }),
         getProjects(),
       ]);
+      if (mine !== latestLoad.current) return;
       // Drawing a long list may take longer than a frame: as a transition
       // it gives way to typing in the search field.
       startTransition(() => {
@@ -97,6 +102,7 @@ export function ModelsLibraryPage() {
       });
     } catch (error) {
       console.error(error);
+      if (mine !== latestLoad.current) return;
       // The list kept from before would answer a different search: show why instead.
       setLoadError(failureText(error));
       setLoading(false);
