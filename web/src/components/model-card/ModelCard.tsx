@@ -40,12 +40,12 @@ export const ModelCard = memo(function ModelCard({
   const badge = categoryBadgeLook(model.category);
 
   const entries: CardMenuEntry[] = [];
-  const entry = (label: string, icon: CardMenuEntry['icon'], action: (m: Model) => void, danger = false) =>
-    entries.push({ label, icon, onSelect: () => action(model), danger });
-  if (onEdit) entry('Edit', Pen, onEdit);
-  if (onOpen) entry('Open file', ExternalLink, onOpen);
-  if (onOpenInViewer) entry('Open in Fennick Viewer', Eye, onOpenInViewer);
-  if (onDelete) entry('Delete', Trash2, onDelete, true);
+  if (onEdit) entries.push({ label: 'Edit', icon: Pen, onSelect: () => onEdit(model) });
+  if (onOpen) entries.push({ label: 'Open file', icon: ExternalLink, onSelect: () => onOpen(model) });
+  if (onOpenInViewer) {
+    entries.push({ label: 'Open in Fennick Viewer', icon: Eye, onSelect: () => onOpenInViewer(model) });
+  }
+  if (onDelete) entries.push({ label: 'Delete', icon: Trash2, onSelect: () => onDelete(model), danger: true });
 
   return (
     <div
