@@ -92,16 +92,16 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
           {estimate && (
             <>
               <div className="grid grid-cols-2 gap-2 text-center">
-                <div className="rounded-lg bg-terracotta-50 p-2 dark:bg-terracotta-900/30">
-                  <div className="text-sm font-semibold text-terracotta-700 dark:text-terracotta-300">{estimate.filamentLengthM}m</div>
+                <div className="rounded-lg bg-fact-filament p-2">
+                  <div className="text-sm font-semibold text-fact-filament-ink">{estimate.filamentLengthM}m</div>
                   <div className="text-[10px] text-ink-faint">Filament</div>
                 </div>
-                <div className="rounded-lg bg-sage-50 p-2 dark:bg-sage-900/30">
-                  <div className="text-sm font-semibold text-sage-700 dark:text-sage-300">{estimate.weightG}g</div>
+                <div className="rounded-lg bg-fact-weight p-2">
+                  <div className="text-sm font-semibold text-fact-weight-ink">{estimate.weightG}g</div>
                   <div className="text-[10px] text-ink-faint">Weight</div>
                 </div>
-                <div className="col-span-2 rounded-lg bg-tile-soft p-2">
-                  <div className="text-sm font-semibold text-tile-ink">{formatPrintTime(estimate.printTimeMin)}</div>
+                <div className="col-span-2 rounded-lg bg-fact-time p-2">
+                  <div className="text-sm font-semibold text-fact-time-ink">{formatPrintTime(estimate.printTimeMin)}</div>
                   <div className="text-[10px] text-ink-faint">Est. print time</div>
                 </div>
                 <p className="col-span-2 -mt-1 text-[10px] text-ink-faint">{PRINT_TIME_ASSUMPTIONS}</p>

@@ -52,7 +52,7 @@ export function NotesCard({ text, storedNotes, saving, open, onToggle, onChange 
             value={text}
             onChange={(e) => onChange(e.target.value)}
             placeholder="Add notes, links, print settings, material info…"
-            className="w-full resize-y rounded-2xl border border-panel-line bg-panel-inset px-3 py-2.5 text-sm text-title outline-none placeholder:text-caption focus:border-terracotta-300 dark:focus:border-terracotta-600"
+            className="w-full resize-y rounded-2xl border border-panel-line bg-panel-inset px-3 py-2.5 text-sm text-title outline-none placeholder:text-caption focus:border-focus-ring"
           />
         </div>
       )}

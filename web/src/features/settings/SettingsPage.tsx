@@ -113,8 +113,8 @@ function StorageSection() {
   return (
     <Section title="Storage">
       <div className="flex flex-row items-start gap-3">
-        <div className="w-9 h-9 shrink-0 rounded-xl bg-sage-100 dark:bg-sage-900/30 flex items-center justify-center">
-          <FolderOpen size={18} className="text-sage-600 dark:text-sage-400" aria-hidden="true" />
+        <div className="w-9 h-9 shrink-0 rounded-xl bg-calm-tile flex items-center justify-center">
+          <FolderOpen size={18} className="text-calm-ink" aria-hidden="true" />
         </div>
         <div className="flex-1 min-w-0">
           <p className="m-0 text-sm font-medium text-title">Vault Location</p>
@@ -188,7 +188,7 @@ function UpdatesSection() {
               <RefreshCw
                 size={18}
                 aria-hidden="true"
-                className={joinClasses('text-sage-600 dark:text-sage-400', checking && 'animate-spin')}
+                className={joinClasses('text-calm-ink', checking && 'animate-spin')}
               />
             )}
           </div>
@@ -222,7 +222,7 @@ function UpdatesSection() {
         )}
       </div>
       {status.upToDate && (
-        <div className="mt-3 pt-3 border-t border-panel-rule flex flex-row items-center gap-1.5 text-xs text-sage-600 dark:text-sage-400">
+        <div className="mt-3 pt-3 border-t border-panel-rule flex flex-row items-center gap-1.5 text-xs text-calm-ink">
           <Check size={13} aria-hidden="true" />
           You have the latest version.
         </div>
