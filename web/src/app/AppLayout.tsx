@@ -9,9 +9,9 @@ import { UpdateBanner } from '@/features/update/UpdateBanner';
 
 export function AppLayout() {
   return (
-    <div className="flex flex-row w-screen h-screen overflow-hidden bg-[var(--mw-bg)]">
+    <div className="flex flex-row w-screen h-screen overflow-hidden bg-surface">
       <Sidebar />
-      <main className="flex-1 min-w-0 flex flex-col overflow-hidden bg-[var(--mw-bg)]">
+      <main className="flex-1 min-w-0 flex flex-col overflow-hidden bg-surface">
         <UpdateBanner />
         <div className="flex-1 min-h-0 flex flex-col" data-testid="page-area">
           {/* A page loaded on first entry leaves the area empty until it arrives. */}

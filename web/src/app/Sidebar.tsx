@@ -22,8 +22,8 @@ const ENTRIES: NavEntry[] = [
 export function Sidebar() {
   const { pathname } = useLocation();
   return (
-    <aside className="flex flex-col h-full w-14 shrink-0 bg-[var(--mw-bg)] border-r border-[var(--mw-border)]">
-      <div className="flex items-center justify-center py-4 border-b border-[var(--mw-border)]">
+    <aside className="flex flex-col h-full w-14 shrink-0 bg-surface border-r border-line">
+      <div className="flex items-center justify-center py-4 border-b border-line">
         <img src={logo} alt="Kelvane" className="w-8 h-8 object-contain rounded-lg" />
       </div>
       <nav className="flex flex-col items-center py-3 gap-1">
@@ -39,8 +39,8 @@ export function Sidebar() {
               className={joinClasses(
                 'flex items-center justify-center w-10 h-10 rounded-2xl transition-colors',
                 active
-                  ? 'bg-[var(--mw-accent)]/20 text-[var(--mw-accent)]'
-                  : 'text-[var(--mw-text-dim)] hover:text-[var(--mw-text-muted)] hover:bg-[var(--mw-elevated)]',
+                  ? 'bg-accent/20 text-accent'
+                  : 'text-ink-dim hover:text-ink-muted hover:bg-elevated',
               )}
             >
               <Icon size={18} />

@@ -10,12 +10,11 @@ export interface BadgeProps extends HTMLAttributes<HTMLSpanElement> {
 }
 
 const VARIANTS: Record<BadgeVariant, string> = {
-  terracotta: 'bg-terracotta-100 text-terracotta-700 dark:bg-terracotta-900/40 dark:text-terracotta-300',
-  sage: 'bg-sage-100 text-sage-700 dark:bg-sage-900/40 dark:text-sage-300',
-  blue: 'bg-[#dbeafe] text-[#1d4ed8] dark:bg-[#1e3a8a]/40 dark:text-[#93c5fd]',
-  gray: 'bg-[#f3f4f6] text-[#4b5563] dark:bg-[#374151] dark:text-[#d1d5db]',
-  cream:
-    'bg-cream-100 text-cream-700 border border-cream-200 dark:bg-[#374151] dark:text-[#d1d5db] dark:border-[#4b5563]',
+  terracotta: 'bg-badge-terracotta text-badge-terracotta-ink',
+  sage: 'bg-badge-sage text-badge-sage-ink',
+  blue: 'bg-badge-blue text-badge-blue-ink',
+  gray: 'bg-badge-gray text-badge-gray-ink',
+  cream: 'bg-badge-cream text-badge-cream-ink border border-badge-cream-line',
 };
 
 export function Badge({ variant = 'gray', className, children, ...rest }: BadgeProps) {

@@ -18,7 +18,7 @@ export const Input = forwardRef<HTMLInputElement, InputProps>(function Input(
   return (
     <div className="flex flex-col gap-1">
       {label && (
-        <label htmlFor={inputId} className="text-sm font-medium text-[#4b5563]">
+        <label htmlFor={inputId} className="text-sm font-medium text-body">
           {label}
         </label>
       )}
@@ -28,12 +28,12 @@ export const Input = forwardRef<HTMLInputElement, InputProps>(function Input(
         aria-invalid={error ? true : undefined}
         className={joinClasses(
           'input-field',
-          error && 'border-[#fca5a5] focus:border-[#f87171] focus:shadow-[0_0_0_2px_#fca5a5]',
+          error && 'border-field-error-line focus:border-field-error-focus focus:shadow-[0_0_0_2px_var(--mw-field-error-line)]',
           className,
         )}
         {...rest}
       />
-      {error && <p className="text-xs text-[#ef4444]">{error}</p>}
+      {error && <p className="text-xs text-danger-item">{error}</p>}
     </div>
   );
 });

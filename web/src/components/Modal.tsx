@@ -39,17 +39,18 @@ export function Modal({ open, onClose, title, children, className, footer }: Mod
         aria-modal="true"
         aria-label={title}
         className={joinClasses(
-          'relative bg-white rounded-panel shadow-xl border border-cream-200 w-full max-w-md mx-4 animate-fade-in',
+          // Light in both themes: the tokens inside take their light values.
+          'surface-light relative bg-panel rounded-panel shadow-xl border border-panel-line w-full max-w-md mx-4 animate-fade-in',
           className,
         )}
       >
-        <div className="flex items-center justify-between p-5 border-b border-cream-100">
-          <h2 className="font-display font-bold text-lg text-[#1f2937]">{title}</h2>
+        <div className="flex items-center justify-between p-5 border-b border-panel-rule">
+          <h2 className="font-display font-bold text-lg text-heading">{title}</h2>
           <button
             type="button"
             aria-label="Close"
             onClick={onClose}
-            className="p-1 rounded-lg text-[#9ca3af] hover:text-[#4b5563] hover:bg-cream-100 transition-colors"
+            className="p-1 rounded-lg text-caption hover:text-body hover:bg-panel-hover transition-colors"
           >
             <X size={18} />
           </button>

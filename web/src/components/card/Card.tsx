@@ -13,7 +13,7 @@ export function Card({ hover = false, className, children, ...rest }: CardProps)
   return (
     <div
       className={joinClasses(
-        'bg-white dark:bg-[#1f2937] rounded-panel shadow-card border border-cream-200 dark:border-[#374151] p-4',
+        'bg-panel rounded-panel shadow-card border border-panel-line p-4',
         hover && 'card-hover cursor-pointer',
         className,
       )}

@@ -17,19 +17,19 @@ export function LinkRow({ icon, label, sub, onClick }: LinkRowProps) {
     <button
       type="button"
       onClick={onClick}
-      className="group w-full flex flex-row items-center gap-3 p-2 rounded-lg text-left hover:bg-cream-100 dark:hover:bg-[#374151]/60"
+      className="group w-full flex flex-row items-center gap-3 p-2 rounded-lg text-left hover:bg-panel-hover"
     >
       <span className="shrink-0 flex text-terracotta-500">{icon}</span>
       <span className="flex-1 min-w-0 flex flex-col">
-        <span className="text-sm text-[#374151] dark:text-[#e5e7eb]">{label}</span>
+        <span className="text-sm text-title">{label}</span>
         {sub !== undefined && (
-          <span className="text-xs text-[#9ca3af] font-mono truncate">{sub}</span>
+          <span className="text-xs text-caption font-mono truncate">{sub}</span>
         )}
       </span>
       <ExternalLink
         size={13}
         aria-hidden="true"
-        className="shrink-0 text-[#d1d5db] dark:text-[#6b7280] group-hover:text-terracotta-500"
+        className="shrink-0 text-icon-idle group-hover:text-terracotta-500"
       />
     </button>
   );

@@ -9,13 +9,13 @@ export type CategoryPickerTone = 'accent' | 'green';
 const toneClasses: Record<CategoryPickerTone, { button: string; chosen: string; other: string }> = {
   accent: {
     button: 'rounded-lg px-2.5 py-1 text-xs',
-    chosen: 'bg-(--mw-accent) text-white',
-    other: 'border border-(--mw-border-sub) bg-(--mw-elevated) text-(--mw-text-faint) hover:border-(--mw-accent)',
+    chosen: 'bg-accent text-white',
+    other: 'border border-line-strong bg-elevated text-ink-faint hover:border-accent',
   },
   green: {
     button: 'rounded-lg px-2 py-1 text-xs',
     chosen: 'bg-green-500 text-black',
-    other: 'border border-(--mw-border-sub) bg-(--mw-elevated) text-(--mw-text-faint) hover:border-green-500',
+    other: 'border border-line-strong bg-elevated text-ink-faint hover:border-green-500',
   },
 };
 

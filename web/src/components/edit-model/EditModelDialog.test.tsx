@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { EditModelDialog } from './EditModelDialog';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 import type { Model, Tag } from '@/lib/native/types';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 

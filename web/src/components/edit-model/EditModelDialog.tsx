@@ -141,12 +141,12 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
       {/* The body scrolls so that the title bar and the buttons stay in a short window. */}
       <div className="-mx-5 -my-5 flex max-h-[calc(100vh-10rem)] flex-col gap-4 overflow-y-auto px-5 py-5">
         <div>
-          <p className="mb-1 text-sm font-medium text-[#4b5563]">Cover Image</p>
+          <p className="mb-1 text-sm font-medium text-body">Cover Image</p>
           <button
             type="button"
             data-testid="edit-cover"
             onClick={pickCover}
-            className="group relative flex aspect-[4/3] w-full items-center justify-center overflow-hidden rounded-xl border-2 border-dashed border-(--mw-border-sub) bg-(--mw-elevated) hover:border-(--mw-accent)/60"
+            className="group relative flex aspect-[4/3] w-full items-center justify-center overflow-hidden rounded-xl border-2 border-dashed border-line-strong bg-elevated hover:border-accent/60"
           >
             {coverPath && !coverFailed ? (
               <>
@@ -162,21 +162,21 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
                 </span>
               </>
             ) : (
-              <span className="flex flex-col items-center gap-1 text-sm text-(--mw-text-dim)">
+              <span className="flex flex-col items-center gap-1 text-sm text-ink-dim">
                 <ImagePlus size={22} />
                 Click to set cover image
               </span>
             )}
           </button>
           {newCover && (
-            <p className="mt-1 text-xs text-(--mw-accent)">✓ New image selected — will be saved on Save</p>
+            <p className="mt-1 text-xs text-accent">✓ New image selected — will be saved on Save</p>
           )}
         </div>
 
         <Input label="Name" value={name} onChange={(e) => setName(e.target.value)} />
 
         <div className="flex flex-col gap-1">
-          <label htmlFor="edit-description" className="text-sm font-medium text-[#4b5563]">
+          <label htmlFor="edit-description" className="text-sm font-medium text-body">
             Description
           </label>
           <textarea
@@ -189,12 +189,12 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
         </div>
 
         <div>
-          <p className="mb-1 text-sm font-medium text-[#4b5563]">Category</p>
+          <p className="mb-1 text-sm font-medium text-body">Category</p>
           <CategoryPicker value={makerCategory} onChange={setMakerCategory} showEmoji tone="green" />
         </div>
 
         <div>
-          <p className="mb-1 text-sm font-medium text-[#4b5563]">Tags</p>
+          <p className="mb-1 text-sm font-medium text-body">Tags</p>
           <TagBox
             testIdPrefix="edit"
             inputId="edit-tag-input"

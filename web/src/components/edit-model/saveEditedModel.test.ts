@@ -1,6 +1,6 @@
 import { saveEditedModel, type EditModelCommands, type EditedFields } from './saveEditedModel';
 import type { Model } from '@/lib/native/types';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 
 // A fake command set that records the order of calls and can fail one step.
 function fakeCommands(failAt?: string) {

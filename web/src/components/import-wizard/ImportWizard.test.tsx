@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 import { ImportWizard } from './ImportWizard';
 

@@ -167,12 +167,12 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
         aria-modal="true"
         aria-label="Import"
         data-testid="import-wizard"
-        className="relative mx-4 flex max-h-[90vh] w-full max-w-[42rem] flex-col rounded-panel border border-(--mw-border) bg-(--mw-card) shadow-xl"
+        className="relative mx-4 flex max-h-[90vh] w-full max-w-[42rem] flex-col rounded-panel border border-line bg-card shadow-xl"
       >
-        <header className="flex items-center gap-3 border-b border-(--mw-border-sub) px-5 py-4">
+        <header className="flex items-center gap-3 border-b border-line-strong px-5 py-4">
           <StepMarker number={1} label="Upload" current={step === 1} onClick={step === 2 ? () => setStep(1) : undefined} />
-          <span className="flex items-center text-(--mw-text-faint)">
-            <span className="h-px w-6 bg-(--mw-border-sub)" />
+          <span className="flex items-center text-ink-faint">
+            <span className="h-px w-6 bg-line-strong" />
             <ChevronRight size={14} />
           </span>
           <StepMarker number={2} label="Model Information" current={step === 2} />
@@ -181,7 +181,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
             aria-label="Close"
             onClick={close}
             disabled={publishing}
-            className="ml-auto rounded-lg p-1 text-(--mw-text-dim) hover:text-(--mw-text) disabled:opacity-40"
+            className="ml-auto rounded-lg p-1 text-ink-dim hover:text-ink disabled:opacity-40"
           >
             <X size={18} />
           </button>
@@ -220,7 +220,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
           <div
             role="alert"
             data-testid="wizard-failure"
-            className="mx-5 mb-4 max-h-32 shrink-0 overflow-y-auto rounded-xl border border-(--mw-danger-border) bg-(--mw-danger-bg) px-3 py-2 text-sm text-(--mw-danger-text)"
+            className="mx-5 mb-4 max-h-32 shrink-0 overflow-y-auto rounded-xl border border-danger-notice-line bg-danger-notice px-3 py-2 text-sm text-danger-notice-ink"
           >
             <p data-testid="wizard-error-subject" className="font-semibold">
               {error.subject}
@@ -231,7 +231,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
           </div>
         )}
 
-        <footer className="flex items-center justify-between border-t border-(--mw-border-sub) px-5 py-4">
+        <footer className="flex items-center justify-between border-t border-line-strong px-5 py-4">
           <Button variant="ghost" onClick={close} disabled={publishing}>
             Cancel
           </Button>
@@ -266,12 +266,12 @@ function StepMarker({ number, label, current, onClick }: StepMarkerProps) {
       <span
         className={joinClasses(
           'flex h-6 w-6 items-center justify-center rounded-full text-xs font-bold',
-          current ? 'bg-(--mw-accent) text-white' : 'bg-(--mw-elevated) text-(--mw-text-dim)',
+          current ? 'bg-accent text-white' : 'bg-elevated text-ink-dim',
         )}
       >
         {number}
       </span>
-      <span className={joinClasses('text-sm font-medium', current ? 'text-(--mw-accent)' : 'text-(--mw-text-dim)')}>
+      <span className={joinClasses('text-sm font-medium', current ? 'text-accent' : 'text-ink-dim')}>
         {label}
       </span>
     </>

@@ -36,14 +36,14 @@ export function InfoStep(props: InfoStepProps) {
   return (
     <div className="flex flex-col gap-4">
       <div>
-        <p className="text-sm font-medium text-(--mw-text)">Model Pictures</p>
-        <p className="mb-2 text-xs text-(--mw-text-faint)">jpg/gif/png. Please use real print photos.</p>
-        <p className="mb-1 text-xs text-(--mw-text-dim)">Web/App cover 4:3</p>
+        <p className="text-sm font-medium text-ink">Model Pictures</p>
+        <p className="mb-2 text-xs text-ink-faint">jpg/gif/png. Please use real print photos.</p>
+        <p className="mb-1 text-xs text-ink-dim">Web/App cover 4:3</p>
         <button
           type="button"
           data-testid="wizard-cover"
           onClick={props.onPickCover}
-          className="group relative flex aspect-[4/3] w-56 items-center justify-center overflow-hidden rounded-xl border-2 border-dashed border-(--mw-border-sub) bg-(--mw-elevated) hover:border-(--mw-accent)/60"
+          className="group relative flex aspect-[4/3] w-56 items-center justify-center overflow-hidden rounded-xl border-2 border-dashed border-line-strong bg-elevated hover:border-accent/60"
         >
           {coverPath ? (
             <>
@@ -60,7 +60,7 @@ export function InfoStep(props: InfoStepProps) {
               </span>
             </>
           ) : (
-            <span className="flex flex-col items-center gap-1 text-xs text-(--mw-text-dim)">
+            <span className="flex flex-col items-center gap-1 text-xs text-ink-dim">
               <ImageIcon size={22} />
               4:3
             </span>
@@ -68,11 +68,11 @@ export function InfoStep(props: InfoStepProps) {
         </button>
       </div>
 
-      <p className="text-sm font-semibold text-(--mw-text)">Model Information</p>
+      <p className="text-sm font-semibold text-ink">Model Information</p>
 
       {props.showName && (
         <div>
-          <label htmlFor="wizard-model-name" className="mb-1 block text-sm font-medium text-(--mw-text)">
+          <label htmlFor="wizard-model-name" className="mb-1 block text-sm font-medium text-ink">
             <Required />
             Model Name
           </label>
@@ -86,7 +86,7 @@ export function InfoStep(props: InfoStepProps) {
             />
             <span
               data-testid="wizard-name-counter"
-              className="absolute top-1/2 right-3 -translate-y-1/2 text-xs text-(--mw-text-faint)"
+              className="absolute top-1/2 right-3 -translate-y-1/2 text-xs text-ink-faint"
             >
               {props.name.length}/{maxNameLength}
             </span>
@@ -95,7 +95,7 @@ export function InfoStep(props: InfoStepProps) {
       )}
 
       <div>
-        <p className="mb-1 text-sm font-medium text-(--mw-text)">
+        <p className="mb-1 text-sm font-medium text-ink">
           <Required />
           Category
         </p>
@@ -103,7 +103,7 @@ export function InfoStep(props: InfoStepProps) {
       </div>
 
       <div>
-        <p className="mb-1 text-sm font-medium text-(--mw-text)">
+        <p className="mb-1 text-sm font-medium text-ink">
           Tags ({props.tags.length} / {maxTags})
         </p>
         <TagBox

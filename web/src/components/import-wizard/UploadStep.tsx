@@ -17,7 +17,7 @@ export interface UploadStepProps {
 export function UploadStep({ files, dropHighlight, onBrowse, onRename, onRemove }: UploadStepProps) {
   return (
     <div className="flex flex-col gap-3">
-      <p className="text-sm font-medium text-(--mw-text)">
+      <p className="text-sm font-medium text-ink">
         <span className="mr-1 text-red-500">*</span>Raw Model Files
       </p>
       <button
@@ -27,13 +27,13 @@ export function UploadStep({ files, dropHighlight, onBrowse, onRename, onRemove 
         className={joinClasses(
           'flex flex-col items-center justify-center gap-2 rounded-2xl border-2 border-dashed px-4 py-8 transition-transform',
           dropHighlight
-            ? 'scale-[1.01] border-(--mw-accent) bg-(--mw-accent)/10 text-(--mw-accent)'
-            : 'border-(--mw-border-sub) bg-(--mw-elevated) text-(--mw-text-dim) hover:border-(--mw-accent)/60',
+            ? 'scale-[1.01] border-accent bg-accent/10 text-accent'
+            : 'border-line-strong bg-elevated text-ink-dim hover:border-accent/60',
         )}
       >
         <Upload size={28} />
         <span className="text-sm">{dropHighlight ? 'Drop files here' : 'Drag your files here or click to browse'}</span>
-        <span className="text-xs text-(--mw-text-faint)">
+        <span className="text-xs text-ink-faint">
           Supported: stl, obj, glb, 3mf, svg, dxf, xcs, lbrn2, png, jpg, zip…
         </span>
       </button>
@@ -43,8 +43,8 @@ export function UploadStep({ files, dropHighlight, onBrowse, onRename, onRemove 
         </Button>
       </div>
       {files.length > 0 && (
-        <div className="rounded-xl border border-(--mw-border-sub)">
-          <p className="border-b border-(--mw-border-sub) px-3 py-2 text-xs text-(--mw-text-dim)">
+        <div className="rounded-xl border border-line-strong">
+          <p className="border-b border-line-strong px-3 py-2 text-xs text-ink-dim">
             Drag uploaded files here to add them into the root
           </p>
           <ul data-testid="wizard-file-list">
@@ -53,9 +53,9 @@ export function UploadStep({ files, dropHighlight, onBrowse, onRename, onRemove 
                 // Rows may repeat a path, so the position is part of the key.
                 key={`${index}:${file.path}`}
                 data-testid="wizard-file-row"
-                className="flex items-center gap-2 border-b border-(--mw-border-sub) px-3 py-2 last:border-b-0"
+                className="flex items-center gap-2 border-b border-line-strong px-3 py-2 last:border-b-0"
               >
-                <FileIcon size={18} className="shrink-0 text-(--mw-text-dim)" />
+                <FileIcon size={18} className="shrink-0 text-ink-dim" />
                 <div className="min-w-0 flex-1">
                   <div className="flex items-center text-sm">
                     <input
@@ -65,17 +65,17 @@ export function UploadStep({ files, dropHighlight, onBrowse, onRename, onRemove 
                       onChange={(e) => onRename(index, e.target.value)}
                       className="input-field min-w-0 flex-1 py-1"
                     />
-                    <span data-testid="wizard-file-ext" className="ml-1 text-(--mw-text-dim)">
+                    <span data-testid="wizard-file-ext" className="ml-1 text-ink-dim">
                       .{file.ext}
                     </span>
                   </div>
-                  <p className="truncate text-xs text-(--mw-text-faint)">{file.name}</p>
+                  <p className="truncate text-xs text-ink-faint">{file.name}</p>
                 </div>
                 <button
                   type="button"
                   aria-label={`Remove ${file.name}`}
                   onClick={() => onRemove(index)}
-                  className="rounded-lg p-1 text-(--mw-text-dim) hover:text-red-500"
+                  className="rounded-lg p-1 text-ink-dim hover:text-red-500"
                 >
                   <Trash2 size={16} />
                 </button>

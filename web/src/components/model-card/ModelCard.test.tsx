@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { ModelCard } from './ModelCard';
-import { makeModel } from './testModels';
+import { makeModel } from '@/testing/models';
 
 describe('ModelCard', () => {
   it('after a failed raster thumbnail shows the extension label for good, not the picture file', () => {

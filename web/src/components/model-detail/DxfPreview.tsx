@@ -68,9 +68,9 @@ export function DxfPreview({ filePath }: DxfPreviewProps) {
 
   return (
     <div className="flex h-full flex-col" data-testid="dxf-preview">
-      <div className="flex items-center justify-between border-b border-[var(--mw-border)] px-2 py-1 text-xs">
-        <span className="font-medium text-[var(--mw-text-muted)]">DXF Preview</span>
-        {state.kind === 'loading' && <span className="text-[var(--mw-text-faint)]">Rendering…</span>}
+      <div className="flex items-center justify-between border-b border-line px-2 py-1 text-xs">
+        <span className="font-medium text-ink-muted">DXF Preview</span>
+        {state.kind === 'loading' && <span className="text-ink-faint">Rendering…</span>}
       </div>
       <div className="relative flex min-h-0 flex-1 items-center justify-center overflow-hidden p-1">
         {/* The drawing is a white sheet in both themes. */}
@@ -78,12 +78,12 @@ export function DxfPreview({ filePath }: DxfPreviewProps) {
           ref={canvasRef}
           width={DXF_CANVAS_WIDTH}
           height={DXF_CANVAS_HEIGHT}
-          className="max-h-full max-w-full border border-[var(--mw-border)] object-contain"
+          className="max-h-full max-w-full border border-line object-contain"
           style={{ display: state.kind === 'done' ? 'block' : 'none' }}
           data-testid="dxf-canvas"
         />
         {state.kind === 'loading' && (
-          <div className="flex flex-col items-center gap-2 text-xs text-[var(--mw-text-faint)]">
+          <div className="flex flex-col items-center gap-2 text-xs text-ink-faint">
             <span className="h-6 w-6 animate-spin rounded-full border-2 border-sage-400 border-t-transparent" />
             Parsing DXF…
           </div>
@@ -91,7 +91,7 @@ export function DxfPreview({ filePath }: DxfPreviewProps) {
         {state.kind === 'error' && (
           <div className="flex flex-col items-center gap-1 px-4 text-center" role="alert">
             <span className="text-3xl">✏️</span>
-            <p className="text-xs break-all text-[var(--mw-text-faint)]">{dxfErrorText(state.message)}</p>
+            <p className="text-xs break-all text-ink-faint">{dxfErrorText(state.message)}</p>
           </div>
         )}
       </div>

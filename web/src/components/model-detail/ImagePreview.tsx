@@ -62,7 +62,7 @@ export function ImagePreview({ filePath, name, fileSize }: ImagePreviewProps) {
         onReset={() => setZoom(1)}
         resetLabel="Fit"
       />
-      <div className="flex min-h-0 flex-1 items-center justify-center overflow-auto bg-[#f0ebe4] p-4">
+      <div className="flex min-h-0 flex-1 items-center justify-center overflow-auto bg-picture-mat p-4">
         {src !== null && (
           <img
             src={src}

@@ -1,7 +1,8 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ModelDetailPanel } from './ModelDetailPanel';
-import { fakeFiles, model } from './testing';
+import { fakeFiles } from './testing';
+import { model } from '@/testing/models';
 
 vi.mock('./ModelPreview3D', () => ({
   ModelPreview3D: ({ filePath, extension }: { filePath: string; extension: string }) => (

@@ -51,7 +51,7 @@ function Preview({ model, onThumbnailUpdate }: Pick<ModelDetailPanelProps, 'mode
       return (
         <div className="flex h-full flex-col items-center justify-center gap-2">
           <span className="text-5xl">{extensionEmoji(model.extension)}</span>
-          <p className="text-sm text-[var(--mw-text-faint)]">No preview available</p>
+          <p className="text-sm text-ink-faint">No preview available</p>
         </div>
       );
   }
@@ -60,8 +60,8 @@ function Preview({ model, onThumbnailUpdate }: Pick<ModelDetailPanelProps, 'mode
 function Fact({ label, value }: { label: string; value: string }) {
   return (
     <div className="flex gap-2 py-0.5 text-xs">
-      <dt className="w-16 shrink-0 text-[var(--mw-text-faint)]">{label}</dt>
-      <dd className="min-w-0 break-all text-[var(--mw-text-muted)]">{value}</dd>
+      <dt className="w-16 shrink-0 text-ink-faint">{label}</dt>
+      <dd className="min-w-0 break-all text-ink-muted">{value}</dd>
     </div>
   );
 }
@@ -81,25 +81,25 @@ export function ModelDetailPanel({
   const hasRow = onOpen || onEdit || onDelete;
   return (
     <aside
-      className="animate-slide-in flex h-full w-80 shrink-0 flex-col border-l border-[var(--mw-border)] bg-[var(--mw-bg)]"
+      className="animate-slide-in flex h-full w-80 shrink-0 flex-col border-l border-line bg-surface"
       data-testid="model-detail-panel"
     >
       <header className="flex items-center gap-2 px-4 py-3">
-        <h2 className="font-display min-w-0 flex-1 truncate text-base font-bold text-[var(--mw-text)]" title={model.name}>
+        <h2 className="font-display min-w-0 flex-1 truncate text-base font-bold text-ink" title={model.name}>
           {model.name}
         </h2>
         <button
           type="button"
           aria-label="Close"
           onClick={onClose}
-          className="rounded-lg p-1 text-[var(--mw-text-dim)] hover:bg-[var(--mw-elevated)] hover:text-[var(--mw-text-muted)]"
+          className="rounded-lg p-1 text-ink-dim hover:bg-elevated hover:text-ink-muted"
         >
           <X size={18} />
         </button>
       </header>
       <div
         className={joinClasses(
-          'shrink-0 bg-[var(--mw-elevated)]',
+          'shrink-0 bg-elevated',
           // The laser-file card is text, not a picture: the area grows to show all of it.
           previewKind(model.extension) === 'laser' ? 'min-h-52' : 'h-52 overflow-hidden',
         )}
@@ -122,7 +122,7 @@ export function ModelDetailPanel({
         {model.tags && model.tags.length > 0 && (
           <div className="mt-2 flex flex-wrap gap-1" data-testid="model-tags">
             {model.tags.map((t) => (
-              <span key={t.id} className="rounded-full bg-[var(--mw-elevated)] px-2 py-0.5 text-[11px] text-[var(--mw-text-muted)]">
+              <span key={t.id} className="rounded-full bg-elevated px-2 py-0.5 text-[11px] text-ink-muted">
                 #{t.name}
               </span>
             ))}
@@ -131,7 +131,7 @@ export function ModelDetailPanel({
         <PrintEstimate model={model} />
       </div>
       {(onOpenInViewer || hasRow) && (
-        <div className="space-y-2 border-t border-[var(--mw-border)] px-4 py-3">
+        <div className="space-y-2 border-t border-line px-4 py-3">
           {onOpenInViewer && (
             <Button variant="primary" size="sm" className="w-full" onClick={() => onOpenInViewer(model)}>
               <Eye size={14} /> Open in Fennick Viewer

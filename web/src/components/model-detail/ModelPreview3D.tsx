@@ -25,8 +25,8 @@ export function PreviewUnavailable({ error }: { error: unknown }) {
   return (
     <div className="flex h-full flex-col items-center justify-center gap-1 px-4 text-center" role="alert">
       <span className="text-3xl">⚠️</span>
-      <p className="text-sm font-medium text-[var(--mw-text-muted)]">Preview unavailable</p>
-      <p className="text-xs break-all text-[var(--mw-text-faint)]">
+      <p className="text-sm font-medium text-ink-muted">Preview unavailable</p>
+      <p className="text-xs break-all text-ink-faint">
         {errorMessage(error).slice(0, PREVIEW.messageLength)}
       </p>
     </div>
@@ -38,7 +38,7 @@ export function ModelPreview3D({ filePath, extension }: ModelPreview3DProps) {
   // Marks the element once the model is drawn, for whoever watches the page.
   const shown = () => box.current?.setAttribute('data-model-shown', filePath);
   return (
-    <div ref={box} className="h-full w-full bg-[var(--mw-elevated)]" data-testid="model-preview-3d">
+    <div ref={box} className="h-full w-full bg-elevated" data-testid="model-preview-3d">
       <ErrorBoundary key={filePath} onError={logFailure} fallback={(e) => <PreviewUnavailable error={e} />}>
         {/* Until the 3D code has arrived, the placeholder is drawn without it. */}
         <Suspense fallback={<WireframePlaceholder />}>

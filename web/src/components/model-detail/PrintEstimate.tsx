@@ -70,10 +70,10 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
 
   if (!measurable) return null;
   return (
-    <section className="mt-3 rounded-xl border border-[var(--mw-border)]" data-testid="print-estimate">
+    <section className="mt-3 rounded-xl border border-line" data-testid="print-estimate">
       <button
         type="button"
-        className="flex w-full items-center justify-between px-3 py-2 text-sm font-medium text-[var(--mw-text)]"
+        className="flex w-full items-center justify-between px-3 py-2 text-sm font-medium text-ink"
         onClick={() => setOpen((o) => !o)}
         aria-expanded={open}
       >
@@ -83,7 +83,7 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
       {open && (
         <div className="space-y-2 px-3 pb-3">
           {loading && (
-            <div className="flex items-center gap-2 text-xs text-[var(--mw-text-faint)]">
+            <div className="flex items-center gap-2 text-xs text-ink-faint">
               <span className="h-3 w-3 animate-spin rounded-full border-2 border-terracotta-400 border-t-transparent" />
               Parsing geometry…
             </div>
@@ -92,22 +92,22 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
           {estimate && (
             <>
               <div className="grid grid-cols-2 gap-2 text-center">
-                <div className="rounded-lg bg-terracotta-50 p-2 dark:bg-terracotta-900/30">
-                  <div className="text-sm font-semibold text-terracotta-700 dark:text-terracotta-300">{estimate.filamentLengthM}m</div>
-                  <div className="text-[10px] text-[var(--mw-text-faint)]">Filament</div>
+                <div className="rounded-lg bg-fact-filament p-2">
+                  <div className="text-sm font-semibold text-fact-filament-ink">{estimate.filamentLengthM}m</div>
+                  <div className="text-[10px] text-ink-faint">Filament</div>
                 </div>
-                <div className="rounded-lg bg-sage-50 p-2 dark:bg-sage-900/30">
-                  <div className="text-sm font-semibold text-sage-700 dark:text-sage-300">{estimate.weightG}g</div>
-                  <div className="text-[10px] text-[var(--mw-text-faint)]">Weight</div>
+                <div className="rounded-lg bg-fact-weight p-2">
+                  <div className="text-sm font-semibold text-fact-weight-ink">{estimate.weightG}g</div>
+                  <div className="text-[10px] text-ink-faint">Weight</div>
                 </div>
-                <div className="col-span-2 rounded-lg bg-cream-50 p-2 dark:bg-[#374151]">
-                  <div className="text-sm font-semibold text-cream-700 dark:text-[#d1d5db]">{formatPrintTime(estimate.printTimeMin)}</div>
-                  <div className="text-[10px] text-[var(--mw-text-faint)]">Est. print time</div>
+                <div className="col-span-2 rounded-lg bg-fact-time p-2">
+                  <div className="text-sm font-semibold text-fact-time-ink">{formatPrintTime(estimate.printTimeMin)}</div>
+                  <div className="text-[10px] text-ink-faint">Est. print time</div>
                 </div>
-                <p className="col-span-2 -mt-1 text-[10px] text-[var(--mw-text-faint)]">{PRINT_TIME_ASSUMPTIONS}</p>
+                <p className="col-span-2 -mt-1 text-[10px] text-ink-faint">{PRINT_TIME_ASSUMPTIONS}</p>
               </div>
               {SLIDERS.map((s) => (
-                <label key={s.key} className="flex items-center gap-2 text-xs text-[var(--mw-text-muted)]">
+                <label key={s.key} className="flex items-center gap-2 text-xs text-ink-muted">
                   <span className="w-14 shrink-0">{s.label}</span>
                   <input
                     type="range"
@@ -125,7 +125,7 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
                   <span className="w-14 text-right">{settings[s.key]}{s.unit}</span>
                 </label>
               ))}
-              <p className="text-[10px] text-[var(--mw-text-faint)]">Vol: {estimate.volumeCm3} cm³ · PLA 1.75mm</p>
+              <p className="text-[10px] text-ink-faint">Vol: {estimate.volumeCm3} cm³ · PLA 1.75mm</p>
             </>
           )}
         </div>

@@ -78,7 +78,7 @@ export function SvgPreview({ filePath, modelId, onThumbnailGenerated }: SvgPrevi
     return (
       <div className="flex h-full flex-col items-center justify-center gap-1 text-center">
         <span className="text-3xl">✏️</span>
-        <p className="text-sm text-[var(--mw-text-faint)]">{SVG_LOAD_FAILED}</p>
+        <p className="text-sm text-ink-faint">{SVG_LOAD_FAILED}</p>
       </div>
     );
   }
@@ -92,7 +92,7 @@ export function SvgPreview({ filePath, modelId, onThumbnailGenerated }: SvgPrevi
         resetLabel="Reset"
       />
       {/* A white sheet in both themes, so that strokes of any colour stay visible. */}
-      <div className="flex-1 overflow-auto border border-[var(--mw-border)] bg-white p-4" data-testid="svg-surface">
+      <div className="flex-1 overflow-auto border border-line bg-white p-4" data-testid="svg-surface">
         <div
           data-testid="svg-drawing"
           style={{ transform: `scale(${zoom})`, transformOrigin: 'top left' }}

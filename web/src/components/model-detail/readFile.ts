@@ -4,6 +4,7 @@
 // print estimate and the 3D preview of a file start theirs together); nothing
 // is kept once a read has settled.
 
+import { sharedInFlight } from '@/lib/async/sharedInFlight';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { directFileRead } from '@/lib/native/bridge';
 
@@ -33,16 +34,8 @@ export function readWholeFile(path: string): Promise<ArrayBuffer> {
   return fetchUrl(assetUrl(path)).then((r) => r.arrayBuffer());
 }
 
-const pendingBytes = new Map<string, Promise<ArrayBuffer>>();
-
 /** The file's bytes, sharing a read that is already under way. Never change them. */
-export function readFileBytes(path: string): Promise<ArrayBuffer> {
-  const pending = pendingBytes.get(path);
-  if (pending) return pending;
-  const read = readWholeFile(path).finally(() => pendingBytes.delete(path));
-  pendingBytes.set(path, read);
-  return read;
-}
+export const readFileBytes: (path: string) => Promise<ArrayBuffer> = sharedInFlight(readWholeFile);
 
 /** The file's text, decoded as UTF-8 (a leading byte-order mark dropped). */
 export async function readFileText(path: string): Promise<string> {

@@ -13,8 +13,8 @@ export type TagBoxTone = 'accent' | 'green';
 
 const toneClasses: Record<TagBoxTone, { chip: string; suggestion: string }> = {
   accent: {
-    chip: 'bg-(--mw-accent)/15 text-(--mw-accent)',
-    suggestion: 'text-gray-500 hover:text-(--mw-accent)',
+    chip: 'bg-accent/15 text-accent',
+    suggestion: 'text-gray-500 hover:text-accent',
   },
   green: {
     chip: 'bg-green-500/20 text-green-500',

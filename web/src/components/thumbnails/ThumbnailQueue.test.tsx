@@ -1,7 +1,8 @@
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Model } from '@/lib/native/types';
-import { deferred, model } from '@/components/model-detail/testing';
+import { deferred } from '@/components/model-detail/testing';
+import { model } from '@/testing/models';
 import { needsThumbnail, nextCandidate } from './needsThumbnail';
 import { ThumbnailQueue } from './ThumbnailQueue';
 import { installFakeBridge } from '@/testing/fakeBridge';

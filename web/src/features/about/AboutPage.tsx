@@ -45,28 +45,28 @@ export function AboutPage() {
         <div>
           <div className="flex flex-row items-baseline gap-2">
             <h1 className="page-title m-0">Kelvane</h1>
-            <span className="text-xs text-[#9ca3af]">v{appVersion}</span>
+            <span className="text-xs text-caption">v{appVersion}</span>
           </div>
           <p className="m-0 text-sm font-medium text-terracotta-500">Lightweight. Fast. Maker-friendly.</p>
-          <p className="m-0 text-xs text-[#9ca3af]">Part of the Dorvik Works ecosystem.</p>
+          <p className="m-0 text-xs text-caption">Part of the Dorvik Works ecosystem.</p>
         </div>
       </header>
 
       <div className="max-w-2xl flex flex-col gap-6">
         <Section heading="What is Kelvane?">
           <Card>
-            <p className="m-0 text-sm text-[#4b5563] dark:text-[#d1d5db] leading-relaxed">
+            <p className="m-0 text-sm text-body leading-relaxed">
               A local 3D &amp; laser asset manager. Organise your STL, OBJ, 3MF, SVG and laser files into
               projects with thumbnails, tags and notes — fully offline, no cloud and no login. Your library
               lives entirely on your machine.
             </p>
-            <div className="mt-4 pt-4 border-t border-cream-100 dark:border-[#374151] grid grid-cols-2 gap-4 text-xs text-[#9ca3af]">
+            <div className="mt-4 pt-4 border-t border-panel-rule grid grid-cols-2 gap-4 text-xs text-caption">
               <div>
-                <p className="m-0 font-medium text-[#6b7280]">Built with</p>
+                <p className="m-0 font-medium text-ink-faint">Built with</p>
                 <p className="m-0">{BUILT_WITH.join(' · ')}</p>
               </div>
               <div>
-                <p className="m-0 font-medium text-[#6b7280]">Storage</p>
+                <p className="m-0 font-medium text-ink-faint">Storage</p>
                 <p className="m-0">100% local · No cloud · No login</p>
               </div>
             </div>
@@ -89,10 +89,10 @@ export function AboutPage() {
         <Section heading="Support the Project">
           <Card>
             <div className="flex flex-row items-center gap-4">
-              <div className="w-12 h-12 shrink-0 rounded-panel bg-[#fef3c7] dark:bg-[#78350f]/30 flex items-center justify-center">
-                <Coffee size={24} className="text-[#d97706] dark:text-[#fbbf24]" aria-hidden="true" />
+              <div className="w-12 h-12 shrink-0 rounded-panel bg-support flex items-center justify-center">
+                <Coffee size={24} className="text-support-ink" aria-hidden="true" />
               </div>
-              <p className="flex-1 min-w-0 m-0 text-sm text-[#4b5563] dark:text-[#d1d5db]">
+              <p className="flex-1 min-w-0 m-0 text-sm text-body">
                 If Kelvane helps your workflow, consider supporting development.
               </p>
               <Button variant="primary" size="sm" onClick={() => open(addresses.donationPage)}>
@@ -134,7 +134,7 @@ export function AboutPage() {
           </Card>
         </Section>
 
-        <footer className="flex flex-row flex-wrap items-center gap-x-4 gap-y-1 text-xs text-[#9ca3af] pb-2">
+        <footer className="flex flex-row flex-wrap items-center gap-x-4 gap-y-1 text-xs text-caption pb-2">
           <span>© {new Date().getFullYear()} Dorvik Works</span>
           {footer.map(([label, address]) => (
             <button

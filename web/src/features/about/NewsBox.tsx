@@ -12,7 +12,7 @@ type News = { state: 'loading' } | { state: 'failed' } | { state: 'shown'; html:
 
 const loadNews = () => fetchText(outsideAddresses().newsUrl);
 
-const NOTICE = 'p-4 text-sm text-[#9ca3af] animate-pulse';
+const NOTICE = 'p-4 text-sm text-caption animate-pulse';
 
 export function NewsBox() {
   const [news, setNews] = useState<News>({ state: 'loading' });
@@ -36,7 +36,7 @@ export function NewsBox() {
       data-testid="news-box"
       onClick={onClick}
       className={[
-        'p-4 text-sm text-[#4b5563] dark:text-[#d1d5db] max-h-72 overflow-y-auto',
+        'p-4 text-sm text-body max-h-72 overflow-y-auto',
         '[&_a]:text-terracotta-500 [&_a]:underline',
         // The style sheet's reset leaves headings, lists and paragraphs bare.
         '[&_h1]:text-base [&_h2]:text-base [&_h3]:text-sm [&_h1]:font-semibold [&_h2]:font-semibold [&_h3]:font-semibold',

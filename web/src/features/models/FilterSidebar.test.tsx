@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { FilterSidebar } from './FilterSidebar';
 import { ModelListRow } from './ModelListRow';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 
 const pressed = () => screen.queryAllByRole('button', { pressed: true }).map((b) => b.textContent);
 

@@ -26,12 +26,12 @@ function Section({ title, initiallyOpen, children }: { title: string; initiallyO
   const [open, setOpen] = useState(initiallyOpen);
   const Chevron = open ? ChevronDown : ChevronRight;
   return (
-    <div className="mb-3 border-b border-(--mw-border) pb-3">
+    <div className="mb-3 border-b border-line pb-3">
       <button
         type="button"
         aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
-        className="flex w-full items-center justify-between py-1 text-sm font-semibold text-(--mw-text-muted)"
+        className="flex w-full items-center justify-between py-1 text-sm font-semibold text-ink-muted"
       >
         {title}
         <Chevron size={14} />
@@ -43,7 +43,7 @@ function Section({ title, initiallyOpen, children }: { title: string; initiallyO
 
 export function FilterSidebar({ filter, onChange, modelType }: FilterSidebarProps) {
   return (
-    <div data-testid="filter-sidebar" className="flex flex-col text-(--mw-text-muted)">
+    <div data-testid="filter-sidebar" className="flex flex-col text-ink-muted">
       <Section title="Categories" initiallyOpen>
         <div className="flex flex-col gap-0.5">
           {categoryEntries(modelType).map((entry) => {
@@ -56,11 +56,11 @@ export function FilterSidebar({ filter, onChange, modelType }: FilterSidebarProp
                 onClick={() => onChange(chooseCategory(filter, entry))}
                 className={joinClasses(
                   'flex w-full items-center justify-between rounded-lg px-2 py-1.5 text-left text-sm',
-                  current ? 'bg-(--mw-accent)/10 font-medium text-(--mw-accent)' : 'text-(--mw-text-faint) hover:bg-(--mw-elevated)',
+                  current ? 'bg-accent/10 font-medium text-accent' : 'text-ink-faint hover:bg-elevated',
                 )}
               >
                 {entry.label}
-                {current && <span className="h-1.5 w-1.5 rounded-full bg-(--mw-accent)" />}
+                {current && <span className="h-1.5 w-1.5 rounded-full bg-accent" />}
               </button>
             );
           })}
@@ -79,8 +79,8 @@ export function FilterSidebar({ filter, onChange, modelType }: FilterSidebarProp
                 className={joinClasses(
                   'rounded-md border px-2 py-0.5 font-mono text-xs',
                   current
-                    ? 'border-(--mw-accent) bg-(--mw-accent)/10 text-(--mw-accent)'
-                    : 'border-(--mw-border-sub) text-(--mw-text-faint) hover:border-(--mw-accent)',
+                    ? 'border-accent bg-accent/10 text-accent'
+                    : 'border-line-strong text-ink-faint hover:border-accent',
                 )}
               >
                 .{format}

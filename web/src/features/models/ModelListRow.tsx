@@ -39,26 +39,26 @@ export const ModelListRow = memo(function ModelListRow({
       className={joinClasses(
         'flex cursor-pointer items-center gap-4 rounded-xl border p-3 transition-colors',
         selected
-          ? 'border-(--mw-accent) bg-(--mw-accent)/10'
-          : 'border-(--mw-border) bg-(--mw-card) hover:border-(--mw-border-sub)',
+          ? 'border-accent bg-accent/10'
+          : 'border-line bg-card hover:border-line-strong',
       )}
     >
       <span className="text-2xl">{extensionEmoji(model.extension)}</span>
       <div className="min-w-0 flex-1">
-        <p className="truncate text-sm font-medium text-(--mw-text)">{model.name}</p>
-        <p className="truncate text-xs text-(--mw-text-dim)">{model.original_filename}</p>
+        <p className="truncate text-sm font-medium text-ink">{model.name}</p>
+        <p className="truncate text-xs text-ink-dim">{model.original_filename}</p>
       </div>
       {count > 1 && (
-        <span className="rounded bg-(--mw-accent) px-1.5 py-0.5 text-[10px] font-semibold text-black">
+        <span className="rounded bg-accent px-1.5 py-0.5 text-[10px] font-semibold text-black">
           {count} files
         </span>
       )}
-      <span className="text-xs text-(--mw-text-dim)">{formatRelativeDate(model.created_at)}</span>
-      <span className="rounded bg-(--mw-elevated) px-1.5 py-0.5 font-mono text-xs text-(--mw-text-dim)">
+      <span className="text-xs text-ink-dim">{formatRelativeDate(model.created_at)}</span>
+      <span className="rounded bg-elevated px-1.5 py-0.5 font-mono text-xs text-ink-dim">
         .{model.extension}
       </span>
       {onEdit && (
-        <button type="button" aria-label="Edit" onClick={act(onEdit)} className="rounded p-1 hover:bg-(--mw-elevated)">
+        <button type="button" aria-label="Edit" onClick={act(onEdit)} className="rounded p-1 hover:bg-elevated">
           ✏️
         </button>
       )}
@@ -67,7 +67,7 @@ export const ModelListRow = memo(function ModelListRow({
           type="button"
           aria-label="Delete"
           onClick={act(onDelete)}
-          className="rounded p-1 hover:bg-(--mw-elevated) hover:text-red-500"
+          className="rounded p-1 hover:bg-elevated hover:text-red-500"
         >
           🗑️
         </button>

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { ModelsLibraryPage } from './ModelsLibraryPage';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 import type { Model, Project } from '@/lib/native/types';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 import { makeProject } from '@/features/projects/testProjects';

@@ -12,6 +12,8 @@ import { deleteProject, getModels, getProjects } from '@/lib/native/commands';
 import { useModelActions } from '@/hooks/useModelActions';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { failureText } from '@/lib/format/failureText';
+import { Button } from '@/components/Button';
+import { EmptyState } from '@/components/EmptyState';
 import { ModelCard } from '@/components/model-card/ModelCard';
 import { ThumbnailQueue } from '@/components/thumbnails/ThumbnailQueue';
 import { RenameProjectDialog } from '@/components/project-actions/RenameProjectDialog';
@@ -215,10 +217,10 @@ export function ModelsLibraryPage() {
   }, [load, modelType, search, filter]);
 
   return (
-    <div className="flex min-h-0 flex-1 overflow-hidden bg-(--mw-bg)">
+    <div className="flex min-h-0 flex-1 overflow-hidden bg-surface">
       <aside
         className={joinClasses(
-          'w-60 shrink-0 overflow-y-auto border-r border-(--mw-border) p-4',
+          'w-60 shrink-0 overflow-y-auto border-r border-line p-4',
           // In a narrow window the detail panel takes the filter column's room.
           selected !== null && 'max-[1160px]:hidden',
         )}
@@ -229,9 +231,9 @@ export function ModelsLibraryPage() {
       <div className="@container flex min-w-0 flex-1 flex-col">
         <div
           data-testid="library-toolbar"
-          className="flex items-center gap-2 border-b border-(--mw-border) px-4 py-3 @3xl:gap-3 @3xl:px-6"
+          className="flex items-center gap-2 border-b border-line px-4 py-3 @3xl:gap-3 @3xl:px-6"
         >
-          <div className="flex shrink-0 rounded-xl bg-(--mw-elevated) p-1">
+          <div className="flex shrink-0 rounded-xl bg-elevated p-1">
             {typeButtons.map(({ type, icon, label }) => (
               <button
                 key={type}
@@ -242,7 +244,7 @@ export function ModelsLibraryPage() {
                 onClick={() => setModelType(type)}
                 className={joinClasses(
                   'flex items-center gap-1.5 rounded-lg px-3 py-1.5 text-sm font-medium',
-                  modelType === type ? 'bg-(--mw-accent) text-black shadow-sm' : 'text-(--mw-text-dim)',
+                  modelType === type ? 'bg-accent text-black shadow-sm' : 'text-ink-dim',
                 )}
               >
                 <span>{icon}</span>
@@ -253,21 +255,21 @@ export function ModelsLibraryPage() {
           </div>
 
           <div className="relative min-w-48 max-w-sm flex-1">
-            <Search size={15} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-(--mw-text-dim)" />
+            <Search size={15} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-ink-dim" />
             <input
               type="text"
               data-testid="library-search"
               value={search}
               onChange={(e) => setSearch(e.target.value)}
               placeholder="Search models…"
-              className="w-full rounded-xl border border-(--mw-border-sub) bg-(--mw-card) py-2 pr-8 pl-9 text-sm text-(--mw-text) outline-none focus:border-(--mw-accent)"
+              className="w-full rounded-xl border border-line-strong bg-card py-2 pr-8 pl-9 text-sm text-ink outline-none focus:border-accent"
             />
             {search !== '' && (
               <button
                 type="button"
                 aria-label="Clear search"
                 onClick={() => setSearch('')}
-                className="absolute top-1/2 right-2 -translate-y-1/2 text-(--mw-text-dim)"
+                className="absolute top-1/2 right-2 -translate-y-1/2 text-ink-dim"
               >
                 <X size={14} />
               </button>
@@ -289,7 +291,7 @@ export function ModelsLibraryPage() {
                 onClick={() => setView(mode)}
                 className={joinClasses(
                   'rounded-lg p-2',
-                  view === mode ? 'bg-(--mw-accent)/10 text-(--mw-accent)' : 'text-(--mw-text-dim) hover:bg-(--mw-elevated)',
+                  view === mode ? 'bg-accent/10 text-accent' : 'text-ink-dim hover:bg-elevated',
                 )}
               >
                 <Icon size={16} />
@@ -300,27 +302,29 @@ export function ModelsLibraryPage() {
         </div>
 
         <div ref={scrollRef} data-testid="library-content" className="relative min-h-0 flex-1 overflow-y-auto p-6">
-          <p data-testid="library-count" className="mb-4 text-xs text-(--mw-text-dim)">
+          <p data-testid="library-count" className="mb-4 text-xs text-ink-dim">
             {countLine(groups.length, models.length)}
           </p>
           {loading ? (
             <div data-testid="library-loading" className="grid grid-cols-2 gap-4 sm:grid-cols-3 lg:grid-cols-4">
               {Array.from({ length: 8 }, (_, i) => (
-                <div key={i} className="aspect-[4/3] animate-pulse rounded-xl bg-(--mw-card)" />
+                <div key={i} className="aspect-[4/3] animate-pulse rounded-xl bg-card" />
               ))}
             </div>
           ) : loadError !== null ? (
             <div role="alert" data-testid="library-load-error" className="flex h-64 flex-col items-center justify-center gap-2 text-center">
-              <div className="flex h-16 w-16 items-center justify-center rounded-2xl bg-(--mw-card) text-3xl">⚠️</div>
-              <p className="text-sm font-medium text-(--mw-text)">Couldn't load the library</p>
-              <p className="max-w-md text-xs break-words text-(--mw-text-dim)">{loadError}</p>
+              <div className="flex h-16 w-16 items-center justify-center rounded-2xl bg-card text-3xl">⚠️</div>
+              <p className="text-sm font-medium text-ink">Couldn't load the library</p>
+              <p className="max-w-md text-xs break-words text-ink-dim">{loadError}</p>
             </div>
           ) : groups.length === 0 ? (
-            <div data-testid="library-empty" className="flex h-64 flex-col items-center justify-center gap-2 text-center">
-              <div className="flex h-16 w-16 items-center justify-center rounded-2xl bg-(--mw-card) text-3xl">🧊</div>
-              <p className="text-sm font-medium text-(--mw-text)">No models found</p>
-              <p className="text-xs text-(--mw-text-dim)">Upload your first 3D or laser file.</p>
-              <UploadButton label="Upload Model" onClick={() => setWizardOpen(true)} />
+            <div data-testid="library-empty">
+              <EmptyState
+                emoji="🧊"
+                title="No models found"
+                description="Upload your first 3D or laser file."
+                action={<UploadButton label="Upload Model" onClick={() => setWizardOpen(true)} />}
+              />
             </div>
           ) : (
             <VirtualGroups groups={groups} view={view} scrollRef={scrollRef} renderEntry={renderEntry} />
@@ -355,14 +359,14 @@ export function ModelsLibraryPage() {
 }
 
 function UploadButton({ label, onClick }: { label: string; onClick: () => void }) {
+  // The library's own call to action: the accent green, not the terracotta primary.
   return (
-    <button
-      type="button"
+    <Button
       onClick={onClick}
-      className="flex shrink-0 items-center gap-1.5 rounded-xl bg-(--mw-accent) px-4 py-2 text-sm font-semibold text-black hover:bg-green-600"
+      className="shrink-0 gap-1.5! rounded-xl! bg-accent! font-semibold! text-black! hover:bg-green-600!"
     >
       <Upload size={15} />
       {label}
-    </button>
+    </Button>
   );
 }

@@ -1,6 +1,6 @@
 import { cardOffersViewer, cardRecord, deletePrompt, panelOffersViewer, projectOfCard } from './entryRecords';
 import type { ModelGroup } from './groupByProject';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 
 describe('entry records', () => {
   const names = new Map([['P', 'Castle set']]);

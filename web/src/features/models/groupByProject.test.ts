@@ -1,6 +1,6 @@
 import { groupByProject } from './groupByProject';
 import { countLine } from './countLine';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 
 describe('groupByProject', () => {
   // Two solo models and one project of three, one of which has a thumbnail,

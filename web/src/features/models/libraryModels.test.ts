@@ -6,7 +6,7 @@ import {
   withSaved,
 } from './libraryModels';
 import { withThumbnail, withoutModel } from '@/lib/models/modelList';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 
 describe('modelsOfType', () => {
   const models = [

@@ -17,19 +17,19 @@ export function NotesCard({ text, storedNotes, saving, open, onToggle, onChange 
   return (
     <div
       data-testid="notes-card"
-      className="overflow-hidden rounded-panel border border-cream-200 bg-white dark:border-[#374151] dark:bg-[#1f2937]"
+      className="overflow-hidden rounded-panel border border-panel-line bg-panel"
     >
       <button
         type="button"
         data-testid="notes-toggle"
         aria-expanded={open}
         onClick={onToggle}
-        className="flex w-full items-center justify-between px-4 py-3 text-sm font-medium text-[#374151] hover:bg-cream-50 dark:text-[#e5e7eb] dark:hover:bg-[#2b3544]"
+        className="flex w-full items-center justify-between px-4 py-3 text-sm font-medium text-title hover:bg-panel-tint"
       >
         <span className="flex items-center gap-2">
           📝 Project Notes
           {saving ? (
-            <span data-testid="notes-status" className="text-xs font-normal text-[#9ca3af]">
+            <span data-testid="notes-status" className="text-xs font-normal text-caption">
               Saving…
             </span>
           ) : storedNotes !== '' ? (
@@ -39,9 +39,9 @@ export function NotesCard({ text, storedNotes, saving, open, onToggle, onChange 
           ) : null}
         </span>
         {open ? (
-          <ChevronUp size={16} className="text-[#9ca3af]" />
+          <ChevronUp size={16} className="text-caption" />
         ) : (
-          <ChevronDown size={16} className="text-[#9ca3af]" />
+          <ChevronDown size={16} className="text-caption" />
         )}
       </button>
       {open && (
@@ -52,7 +52,7 @@ export function NotesCard({ text, storedNotes, saving, open, onToggle, onChange 
             value={text}
             onChange={(e) => onChange(e.target.value)}
             placeholder="Add notes, links, print settings, material info…"
-            className="w-full resize-y rounded-2xl border border-cream-200 bg-cream-50 px-3 py-2.5 text-sm text-[#374151] outline-none placeholder:text-[#9ca3af] focus:border-terracotta-300 dark:border-[#374151] dark:bg-[#111827] dark:text-[#e5e7eb] dark:focus:border-terracotta-600"
+            className="w-full resize-y rounded-2xl border border-panel-line bg-panel-inset px-3 py-2.5 text-sm text-title outline-none placeholder:text-caption focus:border-focus-ring"
           />
         </div>
       )}

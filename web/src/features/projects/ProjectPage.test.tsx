@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useNavigate } from 'react-router';
 import type { Model } from '@/lib/native/types';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 import { ProjectPage } from './ProjectPage';
 import { makeProject } from './testProjects';

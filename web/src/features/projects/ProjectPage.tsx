@@ -124,13 +124,13 @@ export function ProjectPage() {
   return (
     <div data-testid="project-page" className="flex min-h-0 flex-1 overflow-hidden">
       <div className="min-w-0 flex-1 animate-fade-in overflow-y-auto">
-        <div className="sticky top-0 z-(--layer-sticky) border-b border-cream-200 bg-white/60 px-6 py-4 backdrop-blur-[4px] dark:border-[#374151] dark:bg-[#1f2937]/60">
+        <div className="sticky top-0 z-(--layer-sticky) border-b border-panel-line bg-panel/60 px-6 py-4 backdrop-blur-[4px]">
           <div className="flex items-center gap-3">
             <button
               type="button"
               aria-label="Back to projects"
               onClick={() => navigate('/projects')}
-              className="rounded-2xl p-2 text-[#9ca3af] hover:bg-cream-200 hover:text-[#4b5563] dark:hover:bg-[#374151]"
+              className="rounded-2xl p-2 text-caption hover:bg-panel-press hover:text-body"
             >
               <ArrowLeft size={18} />
             </button>
@@ -138,7 +138,7 @@ export function ProjectPage() {
               <h1 data-testid="project-title" className="page-title truncate">
                 {project.name}
               </h1>
-              <p data-testid="project-file-count" className="text-sm text-[#9ca3af]">
+              <p data-testid="project-file-count" className="text-sm text-caption">
                 {fileCountText(models.length)}
               </p>
             </div>

@@ -4,7 +4,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import type { Model } from '@/lib/native/types';
 import type { ImportWizardProps } from '@/components/import-wizard/ImportWizard';
-import { makeModel } from '@/components/model-card/testModels';
+import { makeModel } from '@/testing/models';
 import { installFakeBridge } from '@/testing/fakeBridge';
 import { ProjectPage } from './ProjectPage';
 import { makeProject } from './testProjects';

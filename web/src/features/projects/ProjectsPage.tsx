@@ -84,7 +84,7 @@ export function ProjectsPage() {
       <div className="mb-6 flex items-center justify-between">
         <div>
           <h1 className="page-title">Projects</h1>
-          <p data-testid="projects-count" className="text-sm text-[#9ca3af]">
+          <p data-testid="projects-count" className="text-sm text-caption">
             {projectCountText(projects.length)}
           </p>
         </div>
@@ -95,7 +95,7 @@ export function ProjectsPage() {
         <div className="relative mb-4 max-w-xs">
           <Search
             size={14}
-            className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-[#9ca3af]"
+            className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-caption"
           />
           <input
             type="text"
@@ -111,7 +111,7 @@ export function ProjectsPage() {
       {loading ? (
         <div data-testid="projects-loading" className={gridClasses}>
           {Array.from({ length: 4 }, (_, i) => (
-            <div key={i} className="h-20 animate-pulse rounded-panel border border-cream-200 bg-white" />
+            <div key={i} className="h-20 animate-pulse rounded-panel border border-panel-line bg-panel" />
           ))}
         </div>
       ) : loadError !== null ? (

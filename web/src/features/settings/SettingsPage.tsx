@@ -50,16 +50,16 @@ function AppearanceSection({ theme, onThemeToggle }: SettingsPageProps) {
     <Section title="Appearance">
       <div className="flex flex-row items-center justify-between">
         <div className="flex flex-row items-center gap-3">
-          <div className="w-9 h-9 rounded-xl bg-cream-100 dark:bg-[#374151] flex items-center justify-center">
+          <div className="w-9 h-9 rounded-xl bg-tile flex items-center justify-center">
             {dark ? (
-              <Moon size={18} className="text-[#60a5fa]" aria-hidden="true" />
+              <Moon size={18} className="text-moon" aria-hidden="true" />
             ) : (
               <Sun size={18} className="text-terracotta-500" aria-hidden="true" />
             )}
           </div>
           <div>
-            <p className="m-0 text-sm font-medium text-[#374151] dark:text-[#e5e7eb]">Theme</p>
-            <p className="m-0 text-xs text-[#9ca3af]" data-testid="theme-line">
+            <p className="m-0 text-sm font-medium text-title">Theme</p>
+            <p className="m-0 text-xs text-caption" data-testid="theme-line">
               {`${capitalised(current)} ${capitalised('mode')}`}
             </p>
           </div>
@@ -68,7 +68,7 @@ function AppearanceSection({ theme, onThemeToggle }: SettingsPageProps) {
           {`Switch to ${dark ? 'Light' : 'Dark'}`}
         </Button>
       </div>
-      <div className="border-t border-cream-100 dark:border-[#374151] my-4" />
+      <div className="border-t border-panel-rule my-4" />
       <div className="flex flex-row gap-3">
         {SWATCHES.map((s) => {
           const marked = s.theme === current;
@@ -84,8 +84,8 @@ function AppearanceSection({ theme, onThemeToggle }: SettingsPageProps) {
               className={joinClasses(
                 'flex-1 flex flex-col items-center gap-2 p-3 rounded-xl border-2 transition-colors',
                 marked
-                  ? 'border-terracotta-400 bg-cream-50 dark:bg-[#374151]/50'
-                  : 'border-cream-200 dark:border-[#4b5563] hover:border-cream-300 dark:hover:border-[#6b7280]',
+                  ? 'border-terracotta-400 bg-panel-tint'
+                  : 'border-option-line hover:border-option-line-hover',
               )}
             >
               <span className="flex flex-row gap-1">
@@ -93,7 +93,7 @@ function AppearanceSection({ theme, onThemeToggle }: SettingsPageProps) {
                   <span key={i} className="w-3 h-3 rounded-full" style={{ backgroundColor: colour }} />
                 ))}
               </span>
-              <span className="text-xs font-medium text-[#4b5563] dark:text-[#9ca3af]">{s.label}</span>
+              <span className="text-xs font-medium text-option-label">{s.label}</span>
             </button>
           );
         })}
@@ -113,12 +113,12 @@ function StorageSection() {
   return (
     <Section title="Storage">
       <div className="flex flex-row items-start gap-3">
-        <div className="w-9 h-9 shrink-0 rounded-xl bg-sage-100 dark:bg-sage-900/30 flex items-center justify-center">
-          <FolderOpen size={18} className="text-sage-600 dark:text-sage-400" aria-hidden="true" />
+        <div className="w-9 h-9 shrink-0 rounded-xl bg-calm-tile flex items-center justify-center">
+          <FolderOpen size={18} className="text-calm-ink" aria-hidden="true" />
         </div>
         <div className="flex-1 min-w-0">
-          <p className="m-0 text-sm font-medium text-[#374151] dark:text-[#e5e7eb]">Vault Location</p>
-          <p className="m-0 text-xs text-[#9ca3af] font-mono break-all" data-testid="vault-path">
+          <p className="m-0 text-sm font-medium text-title">Vault Location</p>
+          <p className="m-0 text-xs text-caption font-mono break-all" data-testid="vault-path">
             {vaultPath || '…'}
           </p>
         </div>
@@ -149,13 +149,13 @@ function FoldersSection() {
             key={row.path}
             className={joinClasses(
               'flex flex-row py-1.5',
-              i < VAULT_FOLDERS.length - 1 && 'border-b border-cream-100 dark:border-[#374151]',
+              i < VAULT_FOLDERS.length - 1 && 'border-b border-panel-rule',
             )}
           >
-            <span className="w-24 shrink-0 font-medium text-[#4b5563] dark:text-[#d1d5db]">{row.label}</span>
+            <span className="w-24 shrink-0 font-medium text-body">{row.label}</span>
             <span className="flex flex-col min-w-0">
-              <span className="text-xs font-mono text-[#6b7280] dark:text-[#9ca3af]">{row.path}</span>
-              <span className="text-xs text-[#9ca3af] dark:text-[#6b7280]">{row.description}</span>
+              <span className="text-xs font-mono text-ink-faint">{row.path}</span>
+              <span className="text-xs text-ink-dim">{row.description}</span>
             </span>
           </div>
         ))}
@@ -181,22 +181,22 @@ function UpdatesSection() {
     <Section title="Updates">
       <div className="flex flex-row items-center justify-between gap-3">
         <div className="flex flex-row items-center gap-3 min-w-0">
-          <div className="w-9 h-9 shrink-0 rounded-xl bg-cream-100 dark:bg-[#374151] flex items-center justify-center">
+          <div className="w-9 h-9 shrink-0 rounded-xl bg-tile flex items-center justify-center">
             {result?.available ? (
               <Download size={18} className="text-terracotta-500" aria-hidden="true" />
             ) : (
               <RefreshCw
                 size={18}
                 aria-hidden="true"
-                className={joinClasses('text-sage-600 dark:text-sage-400', checking && 'animate-spin')}
+                className={joinClasses('text-calm-ink', checking && 'animate-spin')}
               />
             )}
           </div>
           <div className="min-w-0">
-            <p className="m-0 text-sm font-medium text-[#374151] dark:text-[#e5e7eb]" data-testid="update-title">
+            <p className="m-0 text-sm font-medium text-title" data-testid="update-title">
               {status.title}
             </p>
-            <p className="m-0 text-xs text-[#9ca3af]" data-testid="update-line">
+            <p className="m-0 text-xs text-caption" data-testid="update-line">
               {status.line}
             </p>
           </div>
@@ -222,7 +222,7 @@ function UpdatesSection() {
         )}
       </div>
       {status.upToDate && (
-        <div className="mt-3 pt-3 border-t border-cream-100 flex flex-row items-center gap-1.5 text-xs text-sage-600 dark:text-sage-400">
+        <div className="mt-3 pt-3 border-t border-panel-rule flex flex-row items-center gap-1.5 text-xs text-calm-ink">
           <Check size={13} aria-hidden="true" />
           You have the latest version.
         </div>

@@ -34,7 +34,7 @@ export function UpdateBanner() {
     <div
       role="status"
       data-testid="update-banner"
-      className="flex flex-row shrink-0 items-center gap-3 px-4 py-2 bg-[var(--mw-accent)] text-black text-sm"
+      className="flex flex-row shrink-0 items-center gap-3 px-4 py-2 bg-accent text-black text-sm"
     >
       <Download size={15} aria-hidden="true" className="shrink-0" />
       <p className="flex-1 min-w-0 m-0">
