@@ -113,6 +113,21 @@ describe('captureThumbnail', () => {
     void captureThumbnail(stl('b'));
     expect(await sent(2)).not.toBe(worker);
   });
+
+  it('gives no picture when the model cannot be handed over, and still ends the idle worker', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const { captureThumbnail } = await jobs();
+    const first = captureThumbnail(stl('a'));
+    const worker = await sent(1);
+    worker.answer({ png: 'data:image/png;base64,AAAA' });
+    await first.result;
+    worker.postMessage = () => {
+      throw new DOMException('The object can not be cloned.', 'DataCloneError');
+    };
+    expect(await captureThumbnail(stl('b')).result).toBeUndefined();
+    vi.advanceTimersByTime(2_000);
+    expect(worker.terminated).toBe(true);
+  });
 });
 
 describe('ThumbnailRenderer', () => {

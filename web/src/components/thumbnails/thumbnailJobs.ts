@@ -87,7 +87,13 @@ function ask(source: ModelSource, transfer: Transferable[]): { id: number; answe
   const id = nextId++;
   const answer = new Promise<ThumbnailAnswer | null>((resolve) => pending.set(id, resolve));
   worker ??= startWorker();
-  worker.postMessage({ id, ...source } satisfies ThumbnailRequest, transfer);
+  try {
+    worker.postMessage({ id, ...source } satisfies ThumbnailRequest, transfer);
+  } catch (error) {
+    pending.delete(id);
+    if (pending.size === 0) endWhenIdle();
+    throw error;
+  }
   return { id, answer };
 }
 
