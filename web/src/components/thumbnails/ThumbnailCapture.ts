@@ -1,12 +1,11 @@
 // Counts the frames drawn with the model in the thumbnail scene: fits the
-// camera on the first, and on the third draws once more and reads the drawing
-// surface back, reported once. It runs in the thumbnail worker, where waiting
-// for the read-back holds up nothing but the worker.
+// camera on the first, and on the third draws once more for the picture,
+// reported once; the drawing buffer is kept, so the picture is read from it
+// after this draw.
 
 import type { Camera, Object3D, PerspectiveCamera, Scene, WebGLRenderer } from 'three';
 import { fitCameraTo } from '@/components/model-detail/scene/fitCamera';
 import { THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
-import type { ReadPixels } from './pngPicture';
 
 export class ThumbnailCapture {
   private frames = 0;
@@ -14,11 +13,11 @@ export class ThumbnailCapture {
 
   /**
    * `group` is the scene group that holds the model (null while it is not
-   * there yet); `onCapture` is called once with the pixels of the picture.
+   * there yet); `onCapture` is called once, right after the picture's draw.
    */
   constructor(
     private readonly group: () => Object3D | null,
-    private readonly onCapture: (pixels: ReadPixels) => void,
+    private readonly onCapture: () => void,
   ) {}
 
   /** One drawn frame. */
@@ -32,7 +31,7 @@ export class ThumbnailCapture {
     if (this.frames >= THUMBNAIL.captureFrame) {
       this.done = true;
       renderer.render(scene, camera);
-      this.onCapture(readDrawingBuffer(renderer));
+      this.onCapture();
     }
   }
 
@@ -40,14 +39,4 @@ export class ThumbnailCapture {
   get captured(): boolean {
     return this.done;
   }
-}
-
-/** The whole drawing surface as stored: premultiplied RGBA, bottom row first. */
-function readDrawingBuffer(renderer: WebGLRenderer): ReadPixels {
-  const gl = renderer.getContext();
-  const width = gl.drawingBufferWidth;
-  const height = gl.drawingBufferHeight;
-  const data = new Uint8Array(width * height * 4);
-  gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, data);
-  return { width, height, data };
 }

@@ -21,7 +21,6 @@ import {
 } from 'three';
 import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, START_CAMERA, THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
 import { ThumbnailCapture } from './ThumbnailCapture';
-import type { ReadPixels } from './pngPicture';
 
 /** The renderer's live counts of what it holds on the GPU. */
 export interface GpuCounts {
@@ -80,11 +79,12 @@ export class ThumbnailScene {
 
   /**
    * Draws `object` (centred at the origin) from the starting camera: the
-   * frames of the capture, the first fitting the camera, the third read back.
-   * Answers the picture's pixels and the counts while it was on the renderer;
-   * the object is taken off again before this returns, whatever happens.
+   * frames of the capture, the first fitting the camera, the third the
+   * picture, which stays on the canvas until the next capture (see picture).
+   * Answers the counts while the object was on the renderer; the object is
+   * taken off again before this returns, whatever happens.
    */
-  capture(object: Object3D): { pixels: ReadPixels; drawn: GpuCounts } {
+  capture(object: Object3D): GpuCounts {
     this.camera.position.set(...START_CAMERA);
     this.camera.near = 0.1;
     this.camera.far = 1000;
@@ -92,19 +92,26 @@ export class ThumbnailScene {
     this.camera.updateProjectionMatrix();
     this.group.add(object);
     try {
-      const taken: { pixels?: ReadPixels } = {};
       const capture = new ThumbnailCapture(
         () => this.group,
-        (pixels) => (taken.pixels = pixels),
+        () => {},
       );
       while (!capture.captured) {
         capture.frame(this.renderer, this.scene, this.camera);
         if (!capture.captured) this.renderer.render(this.scene, this.camera);
       }
-      return { pixels: taken.pixels!, drawn: this.counts() };
+      return this.counts();
     } finally {
       this.clear();
     }
+  }
+
+  /**
+   * The last captured picture as a PNG file, encoded by the engine from the
+   * kept drawing buffer (straight alpha, as the canvas's data URL gives it).
+   */
+  picture(): Promise<Blob> {
+    return (this.renderer.domElement as unknown as OffscreenCanvas).convertToBlob({ type: 'image/png' });
   }
 
   /** Takes the model out, and the render lists' references to it with it. */

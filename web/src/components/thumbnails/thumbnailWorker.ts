@@ -4,9 +4,9 @@
 // ends the worker when it has no more work, or when a model runs out of time;
 // its memory and drawing surface go with it.
 
-import { pngDataUrl } from './pngPicture';
+import { blobDataUrl } from './pngPicture';
 import { drawableModel, type ModelSource } from './thumbnailModel';
-import { ThumbnailScene } from './thumbnailScene';
+import { ThumbnailScene, type GpuCounts } from './thumbnailScene';
 import type { ThumbnailAnswer, ThumbnailRequest } from './thumbnailProtocol';
 
 let scene: ThumbnailScene | null = null;
@@ -18,15 +18,15 @@ async function capture(source: ModelSource): Promise<Omit<ThumbnailAnswer, 'id'>
   const model = await drawableModel(source, scene.material);
   held += 1;
   const heldWhileDrawn = held;
-  let taken: ReturnType<ThumbnailScene['capture']>;
+  let drawn: GpuCounts;
   try {
-    taken = scene.capture(model.object);
+    drawn = scene.capture(model.object);
   } finally {
     model.dispose();
     held -= 1;
   }
-  const png = await pngDataUrl(taken.pixels);
-  return { png, stats: { start: scene.start, drawn: taken.drawn, after: scene.counts(), heldWhileDrawn } };
+  const png = await blobDataUrl(await scene.picture());
+  return { png, stats: { start: scene.start, drawn, after: scene.counts(), heldWhileDrawn } };
 }
 
 self.onmessage = (e: MessageEvent<ThumbnailRequest>) => {
