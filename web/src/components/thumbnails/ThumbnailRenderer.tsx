@@ -1,22 +1,12 @@
-// Draws one model for its thumbnail on the shared off-screen stage and reports
-// a PNG data URL, or nothing when the model fails to load, has nothing to
-// draw, or no picture comes within the time limit. Each frame of the capture
-// is drawn in its own display frame, so the page keeps its turn between them;
-// the picture is encoded off the drawing loop.
-//
-// When it is removed, everything it made goes: the model leaves the stage and
-// its hold on the loaded file is let go.
+// Draws one model for its thumbnail in the thumbnail worker and reports a PNG
+// data URL, or nothing when the model fails to load, has nothing to draw, or
+// no picture comes within the time limit. When it is removed, the model is
+// given up: a draw still under way ends with its worker.
 
 import { useEffect, useRef } from 'react';
-import { Group } from 'three';
 import type { Model } from '@/lib/native/types';
-import { assetUrl } from '@/lib/format/assetUrl';
-import { holdLoadedModel } from '@/components/model-detail/scene/loaders';
-import { localBounds, modelObject } from '@/components/model-detail/scene/modelObject';
 import { THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
-import { ThumbnailCapture } from './ThumbnailCapture';
-import { pngDataUrl } from './pngPicture';
-import { leaveStage, takeStage, thumbnailMaterial } from './thumbnailStage';
+import { captureThumbnail } from './thumbnailJobs';
 
 export interface ThumbnailRendererProps {
   model: Model;
@@ -30,69 +20,27 @@ export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererPr
 
   useEffect(() => {
     let live = true;
-    let frame = 0;
     const report = (dataUrl?: string) => {
       if (!live) return;
       live = false;
       onDoneRef.current(dataUrl);
     };
-    const timer = window.setTimeout(() => report(), THUMBNAIL.timeLimitMs);
-    const extension = model.extension.toLowerCase();
-    const stage = takeStage();
-    let held: ReturnType<typeof holdLoadedModel> | null = null;
-    try {
-      held = holdLoadedModel(extension, assetUrl(model.file_path));
-    } catch {
+    const job = captureThumbnail(model);
+    const timer = window.setTimeout(() => {
+      job.cancel();
       report();
-    }
-    held?.loaded.then(
-      (loaded) => {
-        if (!live) return;
-        const object = modelObject(loaded, extension, thumbnailMaterial());
-        const box = localBounds(object);
-        // A file without a single point (an empty STL) gives no picture.
-        if (box.isEmpty()) return report();
-        const centring = new Group();
-        centring.position.copy(box.getCenter(box.min.clone()).negate());
-        centring.add(object);
-        stage.show(centring);
-        const capture = new ThumbnailCapture(
-          () => stage.group,
-          (pixels) => {
-            stage.clear();
-            pixels.then(pngDataUrl).then(report, () => report());
-          },
-        );
-        const tick = () => {
-          if (!live) return;
-          try {
-            capture.frame(stage.renderer, stage.scene, stage.camera);
-            if (capture.captured) return;
-            stage.renderer.render(stage.scene, stage.camera);
-            // Hand the frame to the GPU now, so that it is drawn before the capture waits for it.
-            stage.renderer.getContext().flush();
-          } catch {
-            return report();
-          }
-          frame = requestAnimationFrame(tick);
-        };
-        frame = requestAnimationFrame(tick);
-      },
-      () => report(),
-    );
+    }, THUMBNAIL.timeLimitMs);
+    void job.result.then(report);
     return () => {
       live = false;
-      cancelAnimationFrame(frame);
       window.clearTimeout(timer);
-      stage.clear();
-      held?.release();
-      leaveStage(stage);
+      job.cancel();
     };
     // The queue gives each model a renderer of its own.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  // The stage draws off the document; this marks where the scene of the page is.
+  // The drawing happens in the worker; this marks where the scene of the page is.
   return (
     <div
       aria-hidden="true"

@@ -100,7 +100,11 @@ export async function encodePng(pixels: ReadPixels): Promise<Uint8Array> {
 
 /** The pixels as a data URL, "data:image/png;base64," and the PNG file. */
 export async function pngDataUrl(pixels: ReadPixels): Promise<string> {
-  const blob = new Blob([(await encodePng(pixels)) as BlobPart], { type: 'image/png' });
+  return blobDataUrl(new Blob([(await encodePng(pixels)) as BlobPart], { type: 'image/png' }));
+}
+
+/** A data URL of the blob's type and bytes, Base64 made by the engine's file reader. */
+export function blobDataUrl(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(reader.result as string);

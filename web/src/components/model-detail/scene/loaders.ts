@@ -4,22 +4,18 @@
 // preview and the thumbnail of one file reuse the same result. Cached results
 // are never changed; callers draw deep copies (see modelObject.ts).
 //
-// Everything ships with the application: the Draco decoder files are emitted as
-// assets of the build and the meshopt decoder is part of the script.
+// Compressed glTF geometry is decoded as gltfDecoders.ts sets up.
 
 import { LoaderUtils, type BufferGeometry, type Group, type Object3D } from 'three';
 import { STLLoader } from 'three/examples/jsm/loaders/STLLoader.js';
 import { OBJLoader } from 'three/examples/jsm/loaders/OBJLoader.js';
 import { GLTFLoader, type GLTF } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import { ThreeMFLoader } from 'three/examples/jsm/loaders/3MFLoader.js';
-import { DRACOLoader } from 'three/examples/jsm/loaders/DRACOLoader.js';
-import { MeshoptDecoder } from 'three/examples/jsm/libs/meshopt_decoder.module.js';
-import dracoWrapperUrl from 'three/examples/jsm/libs/draco/draco_wasm_wrapper.js?url';
-import dracoWasmUrl from 'three/examples/jsm/libs/draco/draco_decoder.wasm?url';
 import { assetPath, readUrlBytes, readUrlText } from '../readFile';
 import { loadStlMesh, stlGeometry } from './stlMesh';
 import { parseStl } from './stlParse';
 import { holdLoad, useHeldLoad, type HeldLoad, type LoaderClass } from './modelCache';
+import { configureGltfLoader } from './gltfDecoders';
 
 /** What a loader gives: one geometry (STL) or an object tree (the rest). */
 export type LoadedModel =
@@ -74,23 +70,6 @@ class SharedRead3MFLoader extends ThreeMFLoader {
   override load(url: string, onLoad: (group: Group) => void, _p?: unknown, onError?: OnError): void {
     readThenParse(url, readUrlBytes, (data) => this.parse(data), onLoad, onError);
   }
-}
-
-let draco: DRACOLoader | null = null;
-
-/** The one Draco loader, reading its decoder from the application's own assets. */
-function dracoLoader(): DRACOLoader {
-  if (draco === null) {
-    draco = new DRACOLoader();
-    draco.setDecoderPath({ js: dracoWrapperUrl, wasm: dracoWasmUrl });
-  }
-  return draco;
-}
-
-/** Sets up a glTF loader for compressed geometry (Draco and meshopt). */
-export function configureGltfLoader(loader: GLTFLoader): void {
-  loader.setDRACOLoader(dracoLoader());
-  loader.setMeshoptDecoder(MeshoptDecoder);
 }
 
 const gltfExtensions = (loader: unknown) => configureGltfLoader(loader as GLTFLoader);
