@@ -1,6 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeFiles, model } from '@/components/model-detail/testing';
+import { fakeFiles } from '@/components/model-detail/testing';
+import { model } from '@/testing/models';
 import type { ThumbnailAnswer, ThumbnailRequest } from './thumbnailProtocol';
 
 /** A stand-in for the thumbnail worker that the test answers by hand. */

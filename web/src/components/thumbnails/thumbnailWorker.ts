@@ -4,7 +4,7 @@
 // ends the worker when it has no more work, or when a model runs out of time;
 // its memory and drawing surface go with it.
 
-import { blobDataUrl } from './pngPicture';
+import { blobDataUrl } from './blobDataUrl';
 import { drawableModel, type ModelSource } from './thumbnailModel';
 import { ThumbnailScene, type GpuCounts } from './thumbnailScene';
 import type { ThumbnailAnswer, ThumbnailRequest } from './thumbnailProtocol';
