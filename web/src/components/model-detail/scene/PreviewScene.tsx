@@ -3,7 +3,7 @@
 // a camera fit done once per file. Loaded on demand so that the 3D engine is
 // not part of the page's entry script.
 
-import { Suspense, useMemo, useRef } from 'react';
+import { Suspense, useEffect, useMemo, useRef } from 'react';
 import { Canvas, useFrame, useThree } from '@react-three/fiber';
 import { Environment, OrbitControls } from '@react-three/drei';
 import { MeshStandardMaterial, type Group, type PerspectiveCamera } from 'three';
@@ -71,6 +71,10 @@ export interface PreviewSceneProps {
 export default function PreviewScene({ url, extension, onModelShown }: PreviewSceneProps) {
   const fitRef = useRef<Group>(null);
   const material = useMemo(previewMaterial, []);
+  // Every renderer that drew the shared material listens for its disposal, so
+  // the material would keep each closed preview's renderer reachable. Disposing
+  // it as the scene leaves drops those listeners; the next preview uploads it again.
+  useEffect(() => () => material.dispose(), [material]);
   return (
     <ModelLoaded extension={extension} url={url}>
       <Canvas
