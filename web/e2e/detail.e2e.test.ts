@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { strToU8, zipSync } from 'three/examples/jsm/libs/fflate.module.js';
 import { bigStl } from './bigModels';
 import { runDriver, startApp, testdataDir, waitForScript, waitForSelector, type App } from './harness';
 
@@ -288,6 +289,51 @@ describe('page-side thumbnails', () => {
       await waitForSelector(app, `[data-testid="model-card"][data-model-id="${id}"] img`, true, 10_000);
     }
     await app.screenshot('thumbnails-three-stl');
+  });
+});
+
+// A 3MF package holding one tetrahedron: the page reads the package and the
+// worker draws what it made of it.
+function threeMfTetrahedron(): Uint8Array {
+  const model = `<?xml version="1.0" encoding="UTF-8"?>
+<model unit="millimeter" xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02">
+ <resources><object id="1" type="model"><mesh>
+  <vertices><vertex x="0" y="0" z="0"/><vertex x="20" y="0" z="0"/><vertex x="0" y="20" z="0"/><vertex x="0" y="0" z="20"/></vertices>
+  <triangles><triangle v1="0" v2="2" v3="1"/><triangle v1="0" v2="1" v3="3"/><triangle v1="0" v2="3" v3="2"/><triangle v1="1" v2="2" v3="3"/></triangles>
+ </mesh></object></resources>
+ <build><item objectid="1"/></build>
+</model>`;
+  const rels = `<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+ <Relationship Target="/3D/3dmodel.model" Id="rel0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>
+</Relationships>`;
+  return zipSync({ '_rels/.rels': strToU8(rels), '3D/3dmodel.model': strToU8(model) });
+}
+
+describe('page-side thumbnail of a 3MF model', () => {
+  let app: App;
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-thumbs-3mf-'));
+
+  beforeAll(async () => {
+    mkdirSync(join(home, 'Documents'), { recursive: true });
+    seedVault(home, [{ id: 'tetra', name: 'Tetrahedron', category: 'THREE_D', extension: '3mf', from: threeMfTetrahedron() }]);
+    app = await startApp({ home });
+  });
+
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('stores an 800x800 PNG that is not blank', async () => {
+    await openLibrary(app, '3D Models');
+    const stored = await app.driver.wait(async () => {
+      const models = await allModels(app);
+      return models[0]?.thumbnail_path ?? null;
+    }, 60_000);
+    expect(pngInfo(stored!)).toEqual({ signature: 'PNG', width: 800, height: 800, colourType: 6 });
+    // The model lies in the middle of the picture: its centre is drawn.
+    const centre = spawnSync('convert', [stored!, '-format', '%[fx:int(255*p{400,400}.a)]', 'info:'], { encoding: 'utf8' });
+    if (centre.status === 0) expect(Number(centre.stdout.trim())).toBeGreaterThan(0);
   });
 });
 
