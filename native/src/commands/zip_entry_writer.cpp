@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kCopyBufferSize = 256 * 1024;
 constexpr unsigned kMaxWorkers = 4;
-constexpr size_t kAheadPerWorker = 2;
+constexpr size_t kAheadPerWorker = 4;
 
 // Copies the entry's decompressed contents into `fd` through `buffer`;
 // returns the bytes written. Gives up between two chunks once `stop` is set.
@@ -73,6 +73,22 @@ unsigned EntryWriter::default_workers(size_t files) {
   return static_cast<unsigned>(std::min<size_t>({kMaxWorkers, hardware, files}));
 }
 
+// Waking a sleeping thread is dear (a system call on each side), so the
+// workers sleep only when the window is full and are woken once it is half
+// empty: one of them by the taking thread, the next by the one woken while
+// there is room for more. The taking thread is woken only for the entry it
+// waits for.
+bool EntryWriter::room_for_more() const {
+  return next_ < archive_.size() && next_ < taken_ + slots_.size();
+}
+
+void EntryWriter::wake_worker() {
+  if (idle_ > 0 && !waking_) {
+    waking_ = true;
+    room_.notify_one();
+  }
+}
+
 void EntryWriter::work() {
   zip::BufferPool pool;
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBufferSize]);
@@ -80,18 +96,24 @@ void EntryWriter::work() {
     size_t index = 0;
     {
       std::unique_lock lock(mutex_);
-      room_.wait(lock, [&] {
-        return stop_ || next_ >= archive_.size() || next_ < taken_ + slots_.size();
-      });
+      ++idle_;
+      while (!stop_ && next_ < archive_.size() && !room_for_more()) {
+        room_.wait(lock);
+        waking_ = false;  // whoever woke took the call, room or not
+      }
+      --idle_;
       if (stop_ || next_ >= archive_.size()) return;
       index = next_++;
+      if (room_for_more()) wake_worker();
     }
     WrittenEntry entry = write_guarded(index, target_, pool, buffer.get());
+    bool wanted = false;
     {
       std::lock_guard lock(mutex_);
       slots_[index % slots_.size()].emplace(std::move(entry));
+      wanted = wanted_ == index;
     }
-    done_.notify_one();
+    if (wanted) done_.notify_one();
   }
 }
 
@@ -101,12 +123,17 @@ WrittenEntry EntryWriter::take(size_t index) {
   {
     std::unique_lock lock(mutex_);
     std::optional<WrittenEntry>& slot = slots_[index % slots_.size()];
-    done_.wait(lock, [&] { return slot.has_value(); });
+    if (!slot) {
+      if (next_ <= index) wake_worker();
+      wanted_ = index;
+      done_.wait(lock, [&] { return slot.has_value(); });
+      wanted_ = kNone;
+    }
     entry.emplace(std::move(*slot));
     slot.reset();
     taken_ = index + 1;
+    if (taken_ + slots_.size() - next_ >= slots_.size() / 2 && room_for_more()) wake_worker();
   }
-  room_.notify_all();
   return std::move(*entry);
 }
 

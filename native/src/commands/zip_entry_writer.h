@@ -48,7 +48,7 @@ class EntryWriter {
   // Entries whose `to_write` flag is set are written into staged files made
   // for the open folder `target` (beside the open staging folder `staging`,
   // which may be closed: -1); the others are only opened. Starts `workers`
-  // threads, which run at most two entries each ahead of the last one taken;
+  // threads, which run at most four entries each ahead of the last one taken;
   // with none (or none that could be started) take() does the work itself.
   // `archive` and both folders outlive the writer.
   EntryWriter(const zip::Archive& archive, std::vector<bool> to_write, int staging, int target,
@@ -71,7 +71,11 @@ class EntryWriter {
   WrittenEntry rewrite(size_t index, int target);
 
  private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
   void work();
+  bool room_for_more() const;  // with mutex_ held
+  void wake_worker();          // with mutex_ held
   WrittenEntry write(size_t index, int target, zip::BufferPool& pool, uint8_t* buffer);
   WrittenEntry write_guarded(size_t index, int target, zip::BufferPool& pool, uint8_t* buffer);
   uint8_t* own_buffer();
@@ -89,6 +93,9 @@ class EntryWriter {
   std::vector<std::optional<WrittenEntry>> slots_;
   size_t next_ = 0;               // the next entry a worker starts
   size_t taken_ = 0;              // entries taken so far
+  size_t wanted_ = kNone;         // the entry the taking thread waits for
+  unsigned idle_ = 0;             // workers waiting for room
+  bool waking_ = false;           // a worker has been woken and not yet run
   std::vector<std::thread> threads_;
 
   // For work on the taking thread itself.

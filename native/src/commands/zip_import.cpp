@@ -33,6 +33,7 @@
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
 #include "commands/zip_entry_writer.h"
+#include "db/log_flusher.h"
 #include "db/model_sql.h"
 #include "db/row_readers.h"
 #include "db/statement.h"
@@ -315,6 +316,9 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
   EntryWriter writer(*archive, std::move(to_write), staging.get(), files_fd->get(),
                      EntryWriter::default_workers(files));
   x.writer = &writer;
+  // The long log that fewer checkpoints leave is synced along the way, not
+  // all at once when the connection closes.
+  const db::LogFlusher flusher(*db);
 
   std::vector<Model> models;
   x.timestamp = now_rfc3339();
