@@ -159,8 +159,7 @@ WrittenEntry EntryWriter::write_guarded(size_t index, int target, zip::BufferPoo
   }
 }
 
-WrittenEntry EntryWriter::write(size_t index, int target, zip::BufferPool& pool,
-                                uint8_t* buffer) {
+WrittenEntry EntryWriter::write(size_t index, int target, zip::BufferPool& pool, uint8_t* buffer) {
   WrittenEntry out;
   auto stream = archive_.open_entry(index, &pool);
   if (!stream) {

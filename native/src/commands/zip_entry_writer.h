@@ -91,11 +91,11 @@ class EntryWriter {
   std::condition_variable room_;  // an entry was taken (the workers wait)
   // Entry i, once written and until taken, in slots_[i % size].
   std::vector<std::optional<WrittenEntry>> slots_;
-  size_t next_ = 0;               // the next entry a worker starts
-  size_t taken_ = 0;              // entries taken so far
-  size_t wanted_ = kNone;         // the entry the taking thread waits for
-  unsigned idle_ = 0;             // workers waiting for room
-  bool waking_ = false;           // a worker has been woken and not yet run
+  size_t next_ = 0;        // the next entry a worker starts
+  size_t taken_ = 0;       // entries taken so far
+  size_t wanted_ = kNone;  // the entry the taking thread waits for
+  unsigned idle_ = 0;      // workers waiting for room
+  bool waking_ = false;    // a worker has been woken and not yet run
   std::vector<std::thread> threads_;
 
   // For work on the taking thread itself.

@@ -10,8 +10,9 @@
 // its CRC-32 and declared size, and only then given its name, never
 // replacing a file with other bytes. The writing runs a few entries ahead
 // on worker threads (commands/zip_entry_writer); everything else, folders,
-// names and rows, happens here, one entry after the other in archive order. Entries that the archive marks as
-// symbolic links are written as regular files holding the stored link text.
+// names and rows, happens here, one entry after the other in archive
+// order. Entries that the archive marks as symbolic links are written as
+// regular files holding the stored link text.
 //
 // Before anything is written the archive is refused when its entries
 // overlap, when a stored path would pass the system's limits, or when its
