@@ -50,6 +50,7 @@ EntryWriter::EntryWriter(const zip::Archive& archive, std::vector<bool> to_write
     : archive_(archive), to_write_(std::move(to_write)), staging_(staging), target_(target) {
   if (workers == 0) return;
   slots_.resize(workers * kAheadPerWorker);
+  threads_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {
     try {
       threads_.emplace_back([this] { work(); });
