@@ -344,6 +344,32 @@ TEST_F(ImportSafety, AFailureMidArchiveKeepsExactlyTheEntriesBeforeIt) {
   }
 }
 
+// A folder inside `files` that is another file system: its entries, written
+// ahead beside the staging folder, are written again there and placed.
+TEST_F(ImportSafety, EntriesForAMountedFolderArePlacedThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+  testing::ok(extract(write_zip({})));  // the project gets its folders
+  const std::string mounted = files() + "/mounted";
+  fs::create_directories(mounted);
+  if (::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "can't mount a tmpfs here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mounted};
+  const json got =
+      testing::ok(extract(write_zip({{.name = "here.stl", .data = "disk"},
+                                     {.name = "mounted/there.stl", .data = "tmpfs"},
+                                     {.name = "mounted/d/deep.obj", .data = "deep"}})));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1]["file_path"], mounted + "/there.stl");
+  EXPECT_EQ(testing::read_file(files() + "/here.stl"), "disk");
+  EXPECT_EQ(testing::read_file(mounted + "/there.stl"), "tmpfs");
+  EXPECT_EQ(testing::read_file(mounted + "/d/deep.obj"), "deep");
+  expect_sound_vault(vault());
+}
+
 TEST_F(ImportSafety, StartUpEmptiesTheStagingFolder) {
   testing::write_file(vault() + "/.staging/.part-left-by-a-killed-import", std::string(4096, 'p'));
   fs::create_directories(vault() + "/.staging/odd/folder");
