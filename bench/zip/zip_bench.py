@@ -310,7 +310,7 @@ def main():
     ap.add_argument("--small-work", default="/var/tmp")
     ap.add_argument("--small-only", action="store_true")
     ap.add_argument("--compare", action="append", metavar="LABEL=PATH",
-                    help="another driver build timed beside --driver in the small-file case")
+                    help="another driver build timed beside --driver in the same run")
     args = ap.parse_args()
     if not os.access(args.driver, os.X_OK):
         sys.exit("driver not found: %s (build it first)" % args.driver)
@@ -361,6 +361,12 @@ def main():
         startup = (statistics.median(walls), statistics.median(cpus))
         print("  driver start-up alone: %.3f s wall, %.3f s cpu" % startup, flush=True)
 
+        drivers = {"kelvane": args.driver}
+        for extra in args.compare or []:
+            label, path = extra.split("=", 1)
+            drivers["kelvane:" + label] = path
+            tools["kelvane:" + label] = None
+
         results = {}
         for method in args.methods.split(","):
             archive = archives[method]
@@ -370,13 +376,13 @@ def main():
                 for run in range(args.runs + 1):
                     shutil.rmtree(out, ignore_errors=True)
                     os.makedirs(out)
-                    if tool == "kelvane":
+                    if tool in drivers:
                         line = json.dumps({"cmd": "extract_zip_to_project",
                                            "args": {"projectId": PROJECT_ID, "zipPath": archive}})
-                        secs, peak, rc, answer, cpu = run_timed([args.driver], line + "\n", env)
+                        secs, peak, rc, answer, cpu = run_timed([drivers[tool]], line + "\n", env)
                         ok = rc == 0 and answer.startswith(b'{"ok"')
                         if not ok:
-                            print("  kelvane failed on %s: %s" % (method, answer[:200]), flush=True)
+                            print("  %s failed on %s: %s" % (tool, method, answer[:200]), flush=True)
                     else:
                         secs, peak, rc, _, cpu = run_timed(make(archive))
                         ok = rc == 0
@@ -391,29 +397,31 @@ def main():
                     med = statistics.median(times)
                     cpu = statistics.median(cpus)
                     results[method][tool] = (med, total / 1e6 / med, max(peaks), cpu)
-                    print("  %-9s %-8s %7.3f s %8.1f MB/s  cpu %7.3f s  peak %6.1f MB" %
+                    print("  %-9s %-12s %7.3f s %8.1f MB/s  cpu %7.3f s  peak %6.1f MB" %
                           (method, tool, med, total / 1e6 / med, cpu, max(peaks) / 1024), flush=True)
                 else:
                     results[method][tool] = None
-                    print("  %-9s %-8s n/a (cannot read this method)" % (method, tool), flush=True)
+                    print("  %-9s %-12s n/a (cannot read this method)" % (method, tool), flush=True)
+        others = [t for t in tools if t not in drivers]
         print()
         print("%-9s %10s %10s %10s %10s   %s" % ("method", "kelvane", "bsdtar", "unzip", "7z",
-                                                "kelvane / fastest other (net of start-up)"))
+                                                "each driver / fastest other (net of start-up)"))
         for method, row in results.items():
-            cells = ["%7.1f MB/s" % row[t][1] if row.get(t) else "%12s" % "n/a" for t in tools]
-            others = [row[t][0] for t in tools if t != "kelvane" and row.get(t)]
-            ratio = "-"
-            if others and row.get("kelvane"):
-                ratio = "%.2fx (%.2fx)" % (min(others) / row["kelvane"][0],
-                                           min(others) / max(1e-9, row["kelvane"][0] - startup[0]))
-            print("%-9s %s   %s" % (method, " ".join(cells), ratio))
+            cells = ["%7.1f MB/s" % row[t][1] if row.get(t) else "%12s" % "n/a"
+                     for t in ["kelvane"] + others]
+            fastest = min((row[t][0] for t in others if row.get(t)), default=None)
+            ratios = ["%s %.2fx (%.2fx)" % (d, fastest / row[d][0],
+                                            fastest / max(1e-9, row[d][0] - startup[0]))
+                      for d in drivers if fastest and row.get(d)]
+            print("%-9s %s   %s" % (method, " ".join(cells), ", ".join(ratios)))
         print()
         print("CPU seconds (user + system; 7z runs several threads):")
         for method, row in results.items():
             print("%-9s %s" % (method, " ".join("%s %.3f" % (t, row[t][3]) if row.get(t) else "%s n/a" % t
                                                 for t in tools)))
-        peak = max(r["kelvane"][2] for r in results.values() if r.get("kelvane"))
-        print("driver peak RSS over all methods: %.1f MB" % (peak / 1024))
+        for d in drivers:
+            peak = max((r[d][2] for r in results.values() if r.get(d)), default=0)
+            print("%s peak RSS over all methods: %.1f MB" % (d, peak / 1024))
     finally:
         if not args.keep:
             shutil.rmtree(root, ignore_errors=True)

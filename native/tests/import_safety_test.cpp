@@ -253,6 +253,123 @@ TEST_F(ImportSafety, ACopyWhoseRowFailsIsRemoved) {
   expect_sound_vault(vault());
 }
 
+// Entry 40 of 200 fails while the entries after it are being written ahead
+// of their turn: exactly entries 0 to 39 stay, with their rows, and nothing
+// of the later ones shows anywhere, whatever failed first or where.
+TEST_F(ImportSafety, AFailureMidArchiveKeepsExactlyTheEntriesBeforeIt) {
+  constexpr int kEntries = 200;
+  constexpr int kFailing = 40;
+  auto name_of = [](int i) {
+    return "set" + std::to_string(i / 20) + "/part" + std::to_string(i) + ".stl";
+  };
+  auto archive = [&](const std::function<void(std::vector<TestEntry>&)>& spoil) {
+    std::vector<TestEntry> entries;
+    for (int i = 0; i < kEntries; ++i) {
+      entries.push_back({.name = name_of(i),
+                         .data = std::string(3000 + 37 * i, static_cast<char>('a' + i % 26)),
+                         .method = static_cast<uint16_t>(i % 3 ? 8 : 0)});
+    }
+    spoil(entries);
+    return build_zip(entries);
+  };
+  const std::string big(4 << 20, 'B');
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<TestEntry>&)> spoil;
+    const char* trigger;  // SQL run on the vault first, when set
+    std::string error;
+    bool own_folder;  // the failing entry got as far as making its folder (set2)
+  };
+  const Case cases[] = {
+      {"a bad checksum", [](auto& e) { e[kFailing].crc = 1; }, nullptr, "Invalid checksum", true},
+      {"a slow bad checksum, and a quicker failure right after it",
+       [&](auto& e) {
+         e[kFailing] = {.name = name_of(kFailing), .data = big, .method = 8, .crc = 2};
+         e[kFailing + 1].declared_size = 10;
+         e[kFailing + 2].flags = 1;
+       },
+       nullptr, "Invalid checksum", true},
+      {"an entry that can't be opened, with damaged entries after it",
+       [](auto& e) {
+         e[kFailing].flags = 1;
+         for (int i = kFailing + 1; i < kEntries; i += 7) e[i].crc = 3;
+       },
+       nullptr, "unsupported Zip archive: Password required to decrypt file", false},
+      {"a folder that can't be made",
+       [&](auto& e) { e[kFailing].name = name_of(0) + "/inside.stl"; }, nullptr,
+       "File exists (os error 17)", false},
+      {"a model row that is refused", [](auto&) {},
+       "CREATE TRIGGER refuse BEFORE INSERT ON models WHEN NEW.name = 'part40' "
+       "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
+       "refused by the test", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    seed_project(home.path());
+    if (c.trigger) {
+      auto db = testing::open_vault_db(home.vault());
+      ASSERT_TRUE(db.execute(c.trigger));
+    }
+    const std::string zip = home.path() + "/many.zip";
+    testing::write_file(zip, archive(c.spoil));
+    EXPECT_EQ(testing::err(testing::invoke(home.path(), "extract_zip_to_project",
+                                           {{"projectId", kProject}, {"zipPath", zip}})),
+              c.error);
+
+    const std::string files = home.vault() + "/projects/" + kProject + "/files/";
+    std::set<std::string> expected_files;
+    for (int i = 0; i < kFailing; ++i) expected_files.insert(files + name_of(i));
+    std::set<std::string> found_files, found_folders;
+    for (const auto& e : fs::recursive_directory_iterator(home.vault())) {
+      const std::string path = e.path().string();
+      if (path.starts_with(home.vault() + "/db/")) continue;
+      if (e.is_regular_file()) found_files.insert(path);
+      if (e.is_directory() && path.starts_with(files)) found_folders.insert(path);
+    }
+    EXPECT_EQ(found_files, expected_files);
+    std::set<std::string> expected_folders = {files + "set0", files + "set1"};
+    if (c.own_folder) expected_folders.insert(files + "set2");
+    EXPECT_EQ(found_folders, expected_folders);
+
+    auto db = testing::open_vault_db(home.vault());
+    auto rows = db.prepare(
+        "SELECT m.file_path FROM models m JOIN project_models pm ON pm.model_id = m.id "
+        "WHERE pm.project_id = ?1");
+    ASSERT_TRUE(rows && rows->bind(kProject));
+    std::set<std::string> recorded;
+    while (*rows->step()) recorded.insert(*rows->text(0));
+    EXPECT_EQ(recorded, expected_files);
+    expect_sound_vault(home.vault());
+  }
+}
+
+// A folder inside `files` that is another file system: its entries, written
+// ahead beside the staging folder, are written again there and placed.
+TEST_F(ImportSafety, EntriesForAMountedFolderArePlacedThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+  testing::ok(extract(write_zip({})));  // the project gets its folders
+  const std::string mounted = files() + "/mounted";
+  fs::create_directories(mounted);
+  if (::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "can't mount a tmpfs here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mounted};
+  const json got =
+      testing::ok(extract(write_zip({{.name = "here.stl", .data = "disk"},
+                                     {.name = "mounted/there.stl", .data = "tmpfs"},
+                                     {.name = "mounted/d/deep.obj", .data = "deep"}})));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1]["file_path"], mounted + "/there.stl");
+  EXPECT_EQ(testing::read_file(files() + "/here.stl"), "disk");
+  EXPECT_EQ(testing::read_file(mounted + "/there.stl"), "tmpfs");
+  EXPECT_EQ(testing::read_file(mounted + "/d/deep.obj"), "deep");
+  expect_sound_vault(vault());
+}
+
 TEST_F(ImportSafety, StartUpEmptiesTheStagingFolder) {
   testing::write_file(vault() + "/.staging/.part-left-by-a-killed-import", std::string(4096, 'p'));
   fs::create_directories(vault() + "/.staging/odd/folder");

@@ -8,8 +8,11 @@
 // inside it; the descriptors of the folder in use stay open from entry to
 // entry. Each file is written aside (platform/staged_file), checked against
 // its CRC-32 and declared size, and only then given its name, never
-// replacing a file with other bytes. Entries that the archive marks as
-// symbolic links are written as regular files holding the stored link text.
+// replacing a file with other bytes. The writing runs a few entries ahead
+// on worker threads (commands/zip_entry_writer); everything else, folders,
+// names and rows, happens here, one entry after the other in archive
+// order. Entries that the archive marks as symbolic links are written as
+// regular files holding the stored link text.
 //
 // Before anything is written the archive is refused when its entries
 // overlap, when a stored path would pass the system's limits, or when its
@@ -22,9 +25,7 @@
 
 #include <cerrno>
 #include <exception>
-#include <memory>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "commands/open_db.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
+#include "commands/zip_entry_writer.h"
+#include "db/log_flusher.h"
 #include "db/model_sql.h"
 #include "db/row_readers.h"
 #include "db/statement.h"
@@ -48,8 +51,6 @@ namespace kelvane {
 namespace {
 
 constexpr std::string_view kFewerCheckpoints = "PRAGMA wal_autocheckpoint = 10000";
-
-constexpr size_t kCopyBufferSize = 256 * 1024;
 
 std::unexpected<std::string> os_failure(int err) { return std::unexpected(os_error_text(err)); }
 
@@ -131,27 +132,6 @@ class FolderWalker {
   std::vector<Fd> fds_;  // fds_[i] is the folder names_[0..i]
 };
 
-// Copies the entry's decompressed contents into `fd` through `buffer`;
-// returns the bytes written.
-Result<uint64_t> copy_entry(zip::EntryStream& stream, int fd, std::span<uint8_t> buffer) {
-  uint64_t total = 0;
-  while (true) {
-    auto n = stream.read(buffer);
-    if (!n) return std::unexpected(n.error());
-    if (*n == 0) return total;
-    size_t done = 0;
-    while (done < *n) {
-      const ssize_t w = ::write(fd, buffer.data() + done, *n - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return os_failure(errno);
-      }
-      done += static_cast<size_t>(w);
-    }
-    total += *n;
-  }
-}
-
 // The model INSERT and the link INSERT, prepared at the first recognised
 // file and reused for every later one. The two rows of one entry are
 // committed together before the next entry starts; a link that fails still
@@ -175,10 +155,9 @@ struct Extraction {
   std::string files_dir;
   std::string images_dir;
   std::string timestamp;
-  int staging_fd = -1;
   FolderWalker* folders = nullptr;
   RowWriter* rows = nullptr;
-  std::span<uint8_t> buffer;  // the one copy buffer of the whole archive
+  EntryWriter* writer = nullptr;
 };
 
 // Records the extracted file at `path` (named `original` in the archive,
@@ -220,11 +199,12 @@ Result<Model> record_model(const Extraction& x, const std::string& path, uint64_
   return m;
 }
 
-// Handles entry `index` fully; appends its model when one is recorded.
+// Handles entry `index` fully, once its contents are written; appends its
+// model when one is recorded.
 Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, size_t index,
                            const std::vector<std::string>& parts, std::vector<Model>& models) {
-  auto stream = archive.open_entry(index);
-  if (!stream) return std::unexpected(stream.error());
+  WrittenEntry written = x.writer->take(index);
+  if (written.open_error) return std::unexpected(*written.open_error);
   const zip::EntryInfo& entry = archive.entry(index);
 
   if (entry.is_folder()) {
@@ -238,15 +218,17 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   if (!parent) return std::unexpected(parent.error());
   const std::string& name = parts.back();
   if (auto ok = check_component(name); !ok) return ok;
-  auto staged = StagedFile::create(x.staging_fd, *parent);
-  if (!staged) return std::unexpected(staged.error());
-  auto copied = copy_entry(*stream, staged->fd(), x.buffer);
-  if (!copied) return std::unexpected(copied.error());
-  if (*copied != entry.uncompressed_size) {
-    return std::unexpected(
-        std::string("invalid Zip archive: entry size does not match the central directory"));
+  if (written.write_error) return std::unexpected(*written.write_error);
+  std::optional<WrittenEntry> again;
+  if (!written.file->retarget(*parent)) {
+    // A folder on another file system (mounted inside `files`): the file is
+    // written again beside it.
+    again.emplace(x.writer->rewrite(index, *parent));
+    if (again->open_error) return std::unexpected(*again->open_error);
+    if (again->write_error) return std::unexpected(*again->write_error);
   }
-  auto placed = staged->place(name);
+  WrittenEntry& ready = again ? *again : written;
+  auto placed = ready.file->place(name);
   if (!placed) return std::unexpected(placed.error());
 
   const std::string folder = parts.size() > 1
@@ -260,7 +242,7 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   }
   const std::string extension = extension_of(name);
   if (extension_to_category(extension) == kOther) return {};
-  auto model = record_model(x, path, *copied, name, extension, *parent, fresh);
+  auto model = record_model(x, path, ready.size, name, extension, *parent, fresh);
   if (!model) return std::unexpected(model.error());
   models.push_back(std::move(*model));
   return {};
@@ -320,13 +302,24 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
   }
 
   const Fd staging = open_staging_folder(vault);
-  x.staging_fd = staging.get();
   FolderWalker folders(files_fd->get());
   x.folders = &folders;
   RowWriter rows(*db);
   x.rows = &rows;
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBufferSize]);
-  x.buffer = std::span<uint8_t>(buffer.get(), kCopyBufferSize);
+  // Contents are written ahead on worker threads while this thread places
+  // files and commits rows, entry after entry; see commands/zip_entry_writer.
+  std::vector<bool> to_write(archive->size());
+  size_t files = 0;
+  for (size_t i = 0; i < archive->size(); ++i) {
+    to_write[i] = !archive->entry(i).is_folder() && !parts[i].empty();
+    files += to_write[i];
+  }
+  EntryWriter writer(*archive, std::move(to_write), staging.get(), files_fd->get(),
+                     EntryWriter::default_workers(files));
+  x.writer = &writer;
+  // The long log that fewer checkpoints leave is synced along the way, not
+  // all at once when the connection closes.
+  const db::LogFlusher flusher(*db);
 
   std::vector<Model> models;
   x.timestamp = now_rfc3339();

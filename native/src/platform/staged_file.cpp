@@ -121,7 +121,7 @@ std::expected<StagedFile, std::string> StagedFile::create(int staging, int targe
   const bool same_fs = staging >= 0 && ::fstat(staging, &s) == 0 && s.st_dev == t.st_dev;
   const int where = same_fs ? staging : target;
   Fd fd(::openat(where, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
-  if (fd.ok()) return StagedFile(std::move(fd), target, where, {});
+  if (fd.ok()) return StagedFile(std::move(fd), target, where, t.st_dev, {});
   const int err = errno;
   if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL) return os_failure(err);
   // File systems without nameless files: a unique name in the staging
@@ -129,17 +129,25 @@ std::expected<StagedFile, std::string> StagedFile::create(int staging, int targe
   std::string name = ".part-" + new_id();
   Fd named(::openat(where, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!named.ok()) return os_failure(errno);
-  return StagedFile(std::move(named), target, where, std::move(name));
+  return StagedFile(std::move(named), target, where, t.st_dev, std::move(name));
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       target_(other.target_),
       staging_(other.staging_),
+      device_(other.device_),
       temp_name_(std::move(other.temp_name_)),
       placed_(std::exchange(other.placed_, true)) {}
 
 StagedFile::~StagedFile() { drop(); }
+
+bool StagedFile::retarget(int target) {
+  struct stat t {};
+  if (::fstat(target, &t) != 0 || t.st_dev != device_) return false;
+  target_ = target;
+  return true;
+}
 
 void StagedFile::drop() {
   if (placed_) return;

@@ -8,7 +8,8 @@
 // (O_TMPFILE), so a killed process leaves nothing behind; otherwise it has a
 // unique name in the staging folder, which start-up empties.
 //
-// Threading: a StagedFile belongs to the thread that made it.
+// Threading: a StagedFile is used by one thread at a time; it may be made
+// on one thread and moved to another that places it.
 #pragma once
 
 #include <sys/types.h>
@@ -68,6 +69,11 @@ class StagedFile {
   // Open for reading and writing.
   int fd() const { return fd_.get(); }
 
+  // Makes the open folder `target` the one the file will be placed into.
+  // False, and nothing changed, when `target` lies on another file system
+  // than the file, which can't be linked there.
+  bool retarget(int target);
+
   // Gives the file the name `name` in `target` without replacing anything:
   // when a regular file with the same bytes has that name it is kept and
   // this one dropped (`shared`); when a different regular file has it, the
@@ -82,8 +88,12 @@ class StagedFile {
   std::expected<void, std::string> replace(const std::string& name);
 
  private:
-  StagedFile(Fd fd, int target, int staging, std::string temp_name)
-      : fd_(std::move(fd)), target_(target), staging_(staging), temp_name_(std::move(temp_name)) {}
+  StagedFile(Fd fd, int target, int staging, dev_t device, std::string temp_name)
+      : fd_(std::move(fd)),
+        target_(target),
+        staging_(staging),
+        device_(device),
+        temp_name_(std::move(temp_name)) {}
   // Links the file under `name` in the target folder; errno on failure.
   int link_as(const std::string& name);
   void drop();
@@ -91,6 +101,7 @@ class StagedFile {
   Fd fd_;
   int target_;
   int staging_;
+  dev_t device_;           // the file system the file lives on
   std::string temp_name_;  // empty for a nameless file
   bool placed_ = false;
 };

@@ -284,7 +284,7 @@ Result<void> Archive::check_no_overlap() const {
   return {};
 }
 
-Result<EntryStream> Archive::open_entry(size_t index) const {
+Result<EntryStream> Archive::open_entry(size_t index, BufferPool* pool) const {
   const EntryInfo& e = entries_[index];
   if (e.encrypted()) return unsupported(kPasswordRequired);
   if (!is_supported_method(e.method)) return unsupported("Compression method not supported");
@@ -295,7 +295,7 @@ Result<EntryStream> Archive::open_entry(size_t index) const {
   // recorded size is taken, so extra bytes show up as a checksum mismatch.
   const uint64_t length =
       e.method == kStored ? std::min(e.compressed_size, e.uncompressed_size) : e.compressed_size;
-  EntryStream stream(&e, std::make_unique<RangeReader>(file_.get(), *data_at, length, pool_.get()));
+  EntryStream stream(&e, std::make_unique<RangeReader>(file_.get(), *data_at, length, pool));
   DecoderParams params{e.method, e.flags, e.uncompressed_size};
   auto decoder = make_decoder(params, stream.source_.get());
   if (!decoder) return std::unexpected(decoder.error());

@@ -2,8 +2,11 @@
 // when the archive is opened, and entries are then opened by index, each
 // giving a stream of its decompressed contents.
 //
-// Threading: an Archive and its EntryStreams belong to one thread. An
-// EntryStream refers to its Archive, which must outlive it.
+// Threading: an EntryStream belongs to one thread and refers to its
+// Archive, which must outlive it. The Archive itself is read with positioned
+// reads only, so several threads may open and read entries at once when
+// each passes a BufferPool of its own; open_entry without one uses the
+// Archive's pool and belongs to one thread.
 #pragma once
 
 #include <cstdint>
@@ -94,7 +97,10 @@ class Archive {
   // "unsupported Zip archive: ..." for a compression method not handled,
   // "invalid Zip archive: ..." when its local header is missing, disagrees
   // with the central directory or its data lies outside the file.
-  Result<EntryStream> open_entry(size_t index) const;
+  Result<EntryStream> open_entry(size_t index) const { return open_entry(index, pool_.get()); }
+
+  // As above, the input buffer lent by `pool` (which outlives the stream).
+  Result<EntryStream> open_entry(size_t index, BufferPool* pool) const;
 
  private:
   // Where entry `index`'s data begins, from its local header.

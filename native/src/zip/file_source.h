@@ -1,6 +1,8 @@
 // Positioned reads from an open archive file, and a reader over one byte
 // range of it (an entry's compressed data) with a fixed buffer.
-// Not thread-safe; a File outlives every RangeReader made over it.
+// A File's reads (pread) may run on several threads at once; a BufferPool
+// and a RangeReader belong to one thread. A File outlives every RangeReader
+// made over it.
 #pragma once
 
 #include <cstddef>
