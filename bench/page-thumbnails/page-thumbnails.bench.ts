@@ -3,7 +3,8 @@
 // library page opened on it, and the page's thumbnail queue left to finish.
 // run.sh runs it for the reference build and for this one, round by round.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 // it, expect, beforeAll and afterAll are vitest's globals (see vitest.bench.config.ts).
 import { runDriver, startApp, testdataDir, type App } from '../../web/e2e/harness';
@@ -230,11 +231,39 @@ function percentile(xs: number[], p: number): number {
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-let app: App;
+let app: App | undefined;
 
-afterAll(async () => {
-  await app?.close();
-});
+async function closeApp(): Promise<void> {
+  const open = app;
+  app = undefined;
+  await open?.close();
+}
+
+// The control: the same vault, every thumbnail already made, opened from the
+// settings page like the queue run; memory before, and 10 s after every card
+// shows its picture.
+async function libraryPageAlone(home: string, count: number) {
+  const shown = await startApp({ home });
+  app = shown;
+  await shown.driver.get('kelvane://localhost/settings');
+  await shown.driver.wait(async () => (await shown.run<boolean>(`() => !!document.querySelector('a[href="/models"]')`)) === true, 20_000);
+  await sleep(3000);
+  const before = webProcessMemory(shown.driverPid)!;
+  await shown.run(`() => document.querySelector('a[href="/models"]').click()`);
+  await shown.driver.wait(
+    async () => (await shown.run<boolean>(`() => {
+      const shown = [...document.querySelectorAll('[data-testid="model-card"] img')];
+      return shown.length > 0 && shown.every((i) => i.complete);
+    }`)) === true,
+    60_000,
+  );
+  await sleep(10_000);
+  const after = webProcessMemory(shown.driverPid)!;
+  await closeApp();
+  return { models: count, before, after_10s: after, end_minus_before_rss_mb: after.rss_mb - before.rss_mb };
+}
+
+afterAll(closeApp);
 
 it('the thumbnail queue on 200 models', async () => {
   const modelDir = process.env.KELVANE_BENCH_MODELS ?? join(process.cwd(), 'bench-models');
@@ -242,16 +271,19 @@ it('the thumbnail queue on 200 models', async () => {
   const models = benchModels(modelDir);
   const ids = new Set(models.map((m) => m.id));
 
-  app = await startApp();
+  // Our own home: the control below opens the same vault again.
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-bench-thumbs-'));
+  const queue = await startApp({ home });
+  app = queue;
   // An empty library first; the vault is filled while the settings page is shown,
   // and the library page then opened through the page's own navigation.
-  await app.driver.get('kelvane://localhost/settings');
-  await app.driver.wait(async () => (await app.run<boolean>(`() => !!document.querySelector('a[href="/models"]')`)) === true, 20_000);
-  const vault = seedVault(app.home, models);
+  await queue.driver.get('kelvane://localhost/settings');
+  await queue.driver.wait(async () => (await queue.run<boolean>(`() => !!document.querySelector('a[href="/models"]')`)) === true, 20_000);
+  const vault = seedVault(queue.home, models);
   await sleep(3000);
-  const before = webProcessMemory(app.driverPid)!;
+  const before = webProcessMemory(queue.driverPid)!;
 
-  await app.run(`() => {
+  await queue.run(`() => {
     const f = (window.__FRAMES__ = { gaps: [], stop: false });
     let last = performance.now();
     const loop = (t) => { f.gaps.push(t - last); last = t; if (!f.stop) requestAnimationFrame(loop); };
@@ -268,7 +300,7 @@ it('the thumbnail queue on 200 models', async () => {
   let ended = started;
   while (done < COUNT && Date.now() - lastChange < STALL_MS) {
     await sleep(250);
-    const mem = webProcessMemory(app.driverPid);
+    const mem = webProcessMemory(queue.driverPid);
     if (mem && mem.rss_mb > peak.rss_mb) peak = { ...mem };
     if (mem && mem.pss_mb > peak.pss_mb) peak.pss_mb = mem.pss_mb;
     const now = thumbnails();
@@ -277,13 +309,16 @@ it('the thumbnail queue on 200 models', async () => {
       lastChange = ended = Date.now();
     }
   }
-  const gaps = await app.run<number[]>(`() => { window.__FRAMES__.stop = true; return window.__FRAMES__.gaps; }`);
+  const gaps = await queue.run<number[]>(`() => { window.__FRAMES__.stop = true; return window.__FRAMES__.gaps; }`);
   for (let t = Date.now(); Date.now() - t < 10_000; ) {
     await sleep(250);
-    const mem = webProcessMemory(app.driverPid);
+    const mem = webProcessMemory(queue.driverPid);
     if (mem && mem.rss_mb > peak.rss_mb) peak = { ...mem, pss_mb: Math.max(peak.pss_mb, mem.pss_mb) };
   }
-  const after = webProcessMemory(app.driverPid)!;
+  const after = webProcessMemory(queue.driverPid)!;
+  await closeApp();
+  const control = await libraryPageAlone(home, COUNT);
+  rmSync(home, { recursive: true, force: true });
   const seconds = (ended - started) / 1000;
   const during = gaps.slice(1);
   const result = {
@@ -294,7 +329,16 @@ it('the thumbnail queue on 200 models', async () => {
     thumbnails: done,
     seconds: Math.round(seconds * 10) / 10,
     thumbnails_per_second: Math.round((done / seconds) * 100) / 100,
-    memory: { before, peak, after_10s: after, end_minus_before_rss_mb: after.rss_mb - before.rss_mb },
+    memory: {
+      before,
+      peak,
+      after_10s: after,
+      end_minus_before_rss_mb: after.rss_mb - before.rss_mb,
+      // What the library page holds with every picture made and no queue to
+      // run, and what is left of the queue's own use beyond it.
+      control,
+      queue_share_rss_mb: after.rss_mb - before.rss_mb - control.end_minus_before_rss_mb,
+    },
     frames: {
       count: during.length,
       median_ms: Math.round(percentile(during, 50) * 10) / 10,

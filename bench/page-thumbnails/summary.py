@@ -20,6 +20,8 @@ FIGURES = [
     ("web PSS peak MB", lambda r: r["memory"]["peak"]["pss_mb"]),
     ("web PSS 10 s after MB", lambda r: r["memory"]["after_10s"]["pss_mb"]),
     ("RSS after - before MB", lambda r: r["memory"]["end_minus_before_rss_mb"]),
+    ("  control: page alone MB", lambda r: r["memory"].get("control", {}).get("end_minus_before_rss_mb")),
+    ("  queue's share MB", lambda r: r["memory"].get("queue_share_rss_mb")),
     ("frame median ms", lambda r: r["frames"]["median_ms"]),
     ("frame p95 ms", lambda r: r["frames"]["p95_ms"]),
     ("frame max ms", lambda r: r["frames"]["max_ms"]),
@@ -44,8 +46,8 @@ for name, get in FIGURES:
         ref = get(runs["reference"][i]) if i < len(runs["reference"]) else None
         new = get(runs["change"][i]) if i < len(runs["change"]) else None
         cells.append(f"{ref!s:>8}|{new!s:<8}")
-    ref = [get(r) for r in runs["reference"]]
-    new = [get(r) for r in runs["change"]]
+    ref = [v for v in (get(r) for r in runs["reference"]) if v is not None]
+    new = [v for v in (get(r) for r in runs["change"]) if v is not None]
     mr = statistics.median(ref) if ref else float("nan")
     mn = statistics.median(new) if new else float("nan")
     ratio = f"{mn / mr:8.2f}" if mr else f"{'-':>8}"

@@ -2,7 +2,7 @@ import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeFiles } from '@/components/model-detail/testing';
 import { model } from '@/testing/models';
-import type { ThumbnailAnswer, ThumbnailRequest } from './thumbnailProtocol';
+import type { ThumbnailAnswer, ThumbnailMessage, ThumbnailRequest } from './thumbnailProtocol';
 
 /** A stand-in for the thumbnail worker that the test answers by hand. */
 class FakeWorker {
@@ -10,12 +10,15 @@ class FakeWorker {
   onmessage: ((e: { data: ThumbnailAnswer }) => void) | null = null;
   onerror: ((e: { preventDefault: () => void }) => void) | null = null;
   requests: Array<{ request: ThumbnailRequest; transfer: Transferable[] }> = [];
+  /** Rest messages received. */
+  rests = 0;
   terminated = false;
   constructor() {
     FakeWorker.made.push(this);
   }
-  postMessage(request: ThumbnailRequest, transfer: Transferable[]) {
-    this.requests.push({ request, transfer });
+  postMessage(message: ThumbnailMessage, transfer: Transferable[] = []) {
+    if ('rest' in message) this.rests += 1;
+    else this.requests.push({ request: message, transfer });
   }
   terminate() {
     this.terminated = true;
@@ -53,7 +56,7 @@ async function sent(count: number): Promise<FakeWorker> {
 }
 
 describe('captureThumbnail', () => {
-  it('hands the file over to one worker for a run of models, and ends it once idle', async () => {
+  it('hands the file over to one worker for a run of models, and lets it rest once idle, never ending it', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { captureThumbnail } = await jobs();
     const first = captureThumbnail(stl('a'));
@@ -70,30 +73,49 @@ describe('captureThumbnail', () => {
     const second = captureThumbnail(stl('b'));
     await sent(2);
     vi.advanceTimersByTime(5_000);
-    expect(worker.terminated).toBe(false); // still drawing
+    expect(worker.rests).toBe(0); // still drawing
     worker.answer({ error: 'The STL file holds no triangles' });
     expect(await second.result).toBeUndefined();
     vi.advanceTimersByTime(1_999);
-    expect(worker.terminated).toBe(false);
+    expect(worker.rests).toBe(0);
     vi.advanceTimersByTime(1);
-    expect(worker.terminated).toBe(true);
+    expect(worker.rests).toBe(1);
+    expect(worker.terminated).toBe(false);
+
+    // A later run wakes the same worker.
+    const third = captureThumbnail(stl('a'));
+    expect(await sent(3)).toBe(worker);
+    worker.answer({ png: 'data:image/png;base64,CCCC' });
+    expect(await third.result).toBe('data:image/png;base64,CCCC');
     expect(FakeWorker.made).toHaveLength(1);
   });
 
-  it('ends the worker of a model given up while it draws; the next model gets a fresh one', async () => {
+  it('leaves the worker of a model given up to finish; the next model goes to another, and the first serves again', async () => {
     const { captureThumbnail } = await jobs();
     const stuck = captureThumbnail(stl('a'));
     const worker = await sent(1);
     stuck.cancel();
-    expect(worker.terminated).toBe(true);
     expect(await stuck.result).toBeUndefined();
-    worker.answer({ png: 'data:image/png;base64,late' }); // a late answer goes nowhere
 
     const next = captureThumbnail(stl('b'));
-    const fresh = await sent(2);
-    expect(fresh).not.toBe(worker);
-    fresh.answer({ png: 'data:image/png;base64,BBBB' });
+    const other = await sent(2);
+    expect(other).not.toBe(worker);
+    worker.answer({ png: 'data:image/png;base64,late' }); // a late answer goes nowhere
+    expect(worker.rests).toBe(1);
+    other.answer({ png: 'data:image/png;base64,BBBB' });
     expect(await next.result).toBe('data:image/png;base64,BBBB');
+
+    // With the second one given up too, the first, free again, takes the next model.
+    const again = captureThumbnail(stl('a'));
+    expect(await sent(3)).toBe(other);
+    again.cancel();
+    const last = captureThumbnail(stl('b'));
+    for (let i = 0; i < 500 && worker.requests.length < 2; i++) await new Promise((resolve) => setImmediate(resolve));
+    expect(worker.requests).toHaveLength(2);
+    worker.answer({ png: 'data:image/png;base64,DDDD' });
+    expect(await last.result).toBe('data:image/png;base64,DDDD');
+    expect(FakeWorker.made).toHaveLength(2);
+    expect(FakeWorker.made.some((w) => w.terminated)).toBe(false);
   });
 
   it('gives no picture for a file that cannot be read, without asking a worker', async () => {
@@ -102,7 +124,7 @@ describe('captureThumbnail', () => {
     expect(FakeWorker.made).toHaveLength(0);
   });
 
-  it('gives no picture when the worker itself fails, and starts a new one for the next model', async () => {
+  it('gives no picture when the worker itself fails, and asks a new one for the next model', async () => {
     const { captureThumbnail } = await jobs();
     const job = captureThumbnail(stl('a'));
     const worker = await sent(1);
@@ -110,29 +132,34 @@ describe('captureThumbnail', () => {
     worker.onerror?.({ preventDefault: () => (prevented = true) });
     expect(await job.result).toBeUndefined();
     expect(prevented).toBe(true);
-    expect(worker.terminated).toBe(true);
+    expect(worker.terminated).toBe(false);
     void captureThumbnail(stl('b'));
     expect(await sent(2)).not.toBe(worker);
+    expect(worker.requests).toHaveLength(1);
   });
 
-  it('gives no picture when the model cannot be handed over, and still ends the idle worker', async () => {
+  it('gives no picture when the model cannot be handed over, and still lets the idle worker rest', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { captureThumbnail } = await jobs();
     const first = captureThumbnail(stl('a'));
     const worker = await sent(1);
     worker.answer({ png: 'data:image/png;base64,AAAA' });
     await first.result;
-    worker.postMessage = () => {
-      throw new DOMException('The object can not be cloned.', 'DataCloneError');
+    const post = worker.postMessage.bind(worker);
+    worker.postMessage = (message: ThumbnailMessage, transfer?: Transferable[]) => {
+      if (!('rest' in message)) throw new DOMException('The object can not be cloned.', 'DataCloneError');
+      post(message, transfer);
     };
+    const rests = worker.rests;
     expect(await captureThumbnail(stl('b')).result).toBeUndefined();
     vi.advanceTimersByTime(2_000);
-    expect(worker.terminated).toBe(true);
+    expect(worker.rests).toBe(rests + 1);
+    expect(worker.terminated).toBe(false);
   });
 });
 
 describe('ThumbnailRenderer', () => {
-  it('reports nothing after 15 seconds without a picture and ends the stuck worker', async () => {
+  it('reports nothing after 15 seconds without a picture, leaving the stuck worker to finish', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { default: ThumbnailRenderer } = await import('./ThumbnailRenderer');
     const onDone = vi.fn();
@@ -142,7 +169,9 @@ describe('ThumbnailRenderer', () => {
     expect(onDone).not.toHaveBeenCalled();
     act(() => vi.advanceTimersByTime(1));
     expect(onDone).toHaveBeenCalledExactlyOnceWith(undefined);
-    expect(worker.terminated).toBe(true);
+    expect(worker.terminated).toBe(false);
+    worker.answer({ png: 'data:image/png;base64,late' });
+    expect(onDone).toHaveBeenCalledTimes(1);
   });
 
   it('reports the picture once and gives the model up when removed', async () => {
@@ -158,7 +187,8 @@ describe('ThumbnailRenderer', () => {
     const second = render(<ThumbnailRenderer model={stl('b')} onDone={onDone} />);
     const again = await sent(2);
     second.unmount();
-    expect(again.terminated).toBe(true);
+    expect(again.terminated).toBe(false);
+    again.answer({ png: 'data:image/png;base64,late' });
     expect(onDone).toHaveBeenCalledTimes(1);
   });
 });

@@ -3,10 +3,14 @@
 // the picture. The page thread only reads and schedules; parsing, drawing,
 // read-back and PNG encoding all run in the worker.
 //
-// One worker serves the models of a queue run, one model at a time. It is
-// ended, memory and drawing surface and all, shortly after the last answer,
-// and at once when a model is given up (its time ran out, or the queue went
-// away), so that a stuck draw never holds up the next model.
+// One worker serves the models of a queue run, one model at a time. Shortly
+// after the last answer it lets its renderer and drawing surface go; the
+// next run makes them again. A worker thread that has drawn is never ended
+// while the page lives: this engine can abort the whole web process when
+// such a thread exits (its thread-exit clean-up calls into GL with no current
+// context). So a model given up (its time ran out, or the queue went away)
+// leaves its worker to finish on its own; the next model goes to another
+// worker, and the one left behind serves again once it has answered.
 
 import type { Model } from '@/lib/native/types';
 import { assetUrl } from '@/lib/format/assetUrl';
@@ -15,16 +19,23 @@ import { readWholeFile } from '@/components/model-detail/readFile';
 import { holdLoadedModel } from '@/components/model-detail/scene/loaders';
 import { loadedFileCount } from '@/components/model-detail/scene/modelCache';
 import type { ModelSource } from './thumbnailModel';
-import type { CaptureStats, ThumbnailAnswer, ThumbnailRequest } from './thumbnailProtocol';
+import type { CaptureStats, ThumbnailAnswer, ThumbnailMessage } from './thumbnailProtocol';
 
-/** How long a worker without work waits for the next model before it is ended. */
-const KEEP_IDLE_MS = 2_000;
+/** How long a worker without work keeps its renderer for the next model. */
+const REST_AFTER_MS = 2_000;
 
+/** The worker that takes the next model, if one is free. */
 let worker: Worker | null = null;
-let idleTimer: ReturnType<typeof setTimeout> | undefined;
+/** Workers still drawing a model that was given up; each serves again once it answers. */
+const leftDrawing = new Set<Worker>();
+/** Free workers that answered after their model was given up. */
+const spare: Worker[] = [];
+/** Workers that failed: never asked again, only held so that they are not collected. */
+const broken = new Set<Worker>();
+let restTimer: ReturnType<typeof setTimeout> | undefined;
 let nextId = 1;
-/** Requests sent and not answered, by id; settled with null when the worker is ended. */
-const pending = new Map<number, (answer: ThumbnailAnswer | null) => void>();
+/** Requests sent and not answered, by id, with the worker asked; settled with null when given up. */
+const pending = new Map<number, { worker: Worker; settle: (answer: ThumbnailAnswer | null) => void }>();
 
 interface Counts {
   geometries: number;
@@ -46,52 +57,71 @@ const record: JobRecord = { start: null, after: [], maxLoadedFiles: 0, drawn: { 
 const loadedFiles = () => loadedFileCount() + pending.size;
 const recording = exposeForAutomation('thumbnails', { record, loadedFiles });
 
+function send(to: Worker, message: ThumbnailMessage, transfer: Transferable[] = []): void {
+  to.postMessage(message, transfer);
+}
+
 function startWorker(): Worker {
   const started = new Worker(new URL('./thumbnailWorker.ts', import.meta.url), { type: 'module' });
   started.onmessage = (e: MessageEvent<ThumbnailAnswer>) => {
-    const settle = pending.get(e.data.id);
+    const asked = pending.get(e.data.id);
     pending.delete(e.data.id);
-    settle?.(e.data);
-    if (pending.size === 0) endWhenIdle();
+    asked?.settle(e.data);
+    if (leftDrawing.delete(started) && !broken.has(started)) {
+      send(started, { rest: true });
+      spare.push(started);
+    }
+    if (pending.size === 0) restWhenIdle();
   };
-  // A worker that fails outside a request (it could not start) is ended; its
-  // requests come back without a picture.
+  // A worker that fails outside a request (its script did not load, or it
+  // broke) is not asked again, and kept rather than ended, like any other;
+  // its requests come back without a picture.
   started.onerror = (e) => {
     e.preventDefault();
-    stopWorker();
+    if (worker === started) worker = null;
+    leftDrawing.delete(started);
+    broken.add(started);
+    settleAll(started);
   };
   return started;
 }
 
-function stopWorker(): void {
-  if (idleTimer !== undefined) clearTimeout(idleTimer);
-  idleTimer = undefined;
-  worker?.terminate();
-  worker = null;
-  const settles = [...pending.values()];
-  pending.clear();
-  for (const settle of settles) settle(null);
+function settleAll(of: Worker): void {
+  for (const [id, asked] of [...pending]) {
+    if (asked.worker !== of) continue;
+    pending.delete(id);
+    asked.settle(null);
+  }
 }
 
-function endWhenIdle(): void {
-  if (idleTimer !== undefined) clearTimeout(idleTimer);
-  idleTimer = setTimeout(() => {
-    idleTimer = undefined;
-    if (pending.size === 0) stopWorker();
-  }, KEEP_IDLE_MS);
+/** Gives up request `id`; its worker is left to finish it and serves again after. */
+function giveUp(id: number): void {
+  const asked = pending.get(id);
+  if (!asked) return;
+  if (worker === asked.worker) worker = null;
+  leftDrawing.add(asked.worker);
+  settleAll(asked.worker);
+}
+
+function restWhenIdle(): void {
+  if (restTimer !== undefined) clearTimeout(restTimer);
+  restTimer = setTimeout(() => {
+    restTimer = undefined;
+    if (pending.size === 0 && worker) send(worker, { rest: true });
+  }, REST_AFTER_MS);
 }
 
 function ask(source: ModelSource, transfer: Transferable[]): { id: number; answer: Promise<ThumbnailAnswer | null> } {
-  if (idleTimer !== undefined) clearTimeout(idleTimer);
-  idleTimer = undefined;
+  if (restTimer !== undefined) clearTimeout(restTimer);
+  restTimer = undefined;
   const id = nextId++;
-  const answer = new Promise<ThumbnailAnswer | null>((resolve) => pending.set(id, resolve));
-  worker ??= startWorker();
+  const to = (worker ??= spare.pop() ?? startWorker());
+  const answer = new Promise<ThumbnailAnswer | null>((resolve) => pending.set(id, { worker: to, settle: resolve }));
   try {
-    worker.postMessage({ id, ...source } satisfies ThumbnailRequest, transfer);
+    send(to, { id, ...source }, transfer);
   } catch (error) {
     pending.delete(id);
-    if (pending.size === 0) endWhenIdle();
+    if (pending.size === 0) restWhenIdle();
     throw error;
   }
   return { id, answer };
@@ -123,7 +153,7 @@ function note(stats: CaptureStats | null | undefined): void {
     record.drawn.textures = Math.max(record.drawn.textures, stats.drawn.textures);
     record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount() + stats.heldWhileDrawn);
   }
-  // A model given up took its worker with it: nothing of it is left.
+  // A model given up is no longer the page's: its counts are the worker's start.
   const after = stats?.after ?? record.start ?? { geometries: 0, textures: 0 };
   record.after.push({ ...after, loadedFiles: loadedFiles() });
   record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFiles());
@@ -132,7 +162,7 @@ function note(stats: CaptureStats | null | undefined): void {
 export interface ThumbnailJob {
   /** The PNG data URL, or undefined when no picture came (a read, parse or draw failed). */
   result: Promise<string | undefined>;
-  /** Gives the model up: a draw still under way ends with its worker. Safe to call at any time. */
+  /** Gives the model up: a draw still under way is left to its worker. Safe to call at any time. */
   cancel: () => void;
 }
 
@@ -160,7 +190,7 @@ export function captureThumbnail(model: Model): ThumbnailJob {
   });
   const cancel = () => {
     cancelled = true;
-    if (asked !== null && pending.has(asked)) stopWorker();
+    if (asked !== null) giveUp(asked);
     finish();
   };
   return { result, cancel };

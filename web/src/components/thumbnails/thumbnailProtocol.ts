@@ -8,6 +8,13 @@ export interface ThumbnailRequest extends ModelSource {
   id: number;
 }
 
+/** Tells an idle worker to let its renderer and drawing surface go until the next request. */
+export interface RestRequest {
+  rest: true;
+}
+
+export type ThumbnailMessage = ThumbnailRequest | RestRequest;
+
 /** What the worker's renderer held: after warming up, while the model was drawn, after it was freed. */
 export interface CaptureStats {
   start: GpuCounts;

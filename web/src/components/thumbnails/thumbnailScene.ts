@@ -2,7 +2,7 @@
 // canvas of 400 by 400 CSS pixels at pixel ratio 2 (an 800 by 800 picture),
 // transparent, with the camera and the three lights of the thumbnail scene.
 // One scene serves every model the worker draws; nothing of a model stays on
-// it after its capture, and it goes with the worker.
+// it after its capture, and it goes when the worker rests.
 
 import {
   ACESFilmicToneMapping,
@@ -112,6 +112,14 @@ export class ThumbnailScene {
    */
   picture(): Promise<Blob> {
     return (this.renderer.domElement as unknown as OffscreenCanvas).convertToBlob({ type: 'image/png' });
+  }
+
+  /** Lets the renderer, its programs and its drawing surface go; the scene is not used again. */
+  dispose(): void {
+    this.clear();
+    this.material.dispose();
+    this.renderer.dispose();
+    this.renderer.forceContextLoss();
   }
 
   /** Takes the model out, and the render lists' references to it with it. */

@@ -1,13 +1,13 @@
 // The thumbnail worker: draws one model at a time for its thumbnail, off the
 // page's thread, and answers a PNG data URL or the failure, with the
-// renderer's counts so that the page can tell nothing stayed behind. The page
-// ends the worker when it has no more work, or when a model runs out of time;
-// its memory and drawing surface go with it.
+// renderer's counts so that the page can tell nothing stayed behind. Told to
+// rest when the page has no more work, it lets its renderer and drawing
+// surface go; the next request makes them again.
 
 import { blobDataUrl } from './blobDataUrl';
 import { drawableModel, type ModelSource } from './thumbnailModel';
 import { ThumbnailScene, type GpuCounts } from './thumbnailScene';
-import type { ThumbnailAnswer, ThumbnailRequest } from './thumbnailProtocol';
+import type { ThumbnailAnswer, ThumbnailMessage } from './thumbnailProtocol';
 
 let scene: ThumbnailScene | null = null;
 /** Models parsed and not yet freed. */
@@ -29,7 +29,12 @@ async function capture(source: ModelSource): Promise<Omit<ThumbnailAnswer, 'id'>
   return { png, stats: { start: scene.start, drawn, after: scene.counts(), heldWhileDrawn } };
 }
 
-self.onmessage = (e: MessageEvent<ThumbnailRequest>) => {
+self.onmessage = (e: MessageEvent<ThumbnailMessage>) => {
+  if ('rest' in e.data) {
+    scene?.dispose();
+    scene = null;
+    return;
+  }
   const { id, ...source } = e.data;
   capture(source).then(
     (answer) => self.postMessage({ id, ...answer } satisfies ThumbnailAnswer),
