@@ -6,6 +6,7 @@
 // (unit tests in jsdom) the same parse runs in the page.
 
 import { BufferAttribute, BufferGeometry } from 'three';
+import { sharedInFlight } from '@/lib/async/sharedInFlight';
 import { readWholeFile } from '../readFile';
 import { parseStl, type StlMesh } from './stlParse';
 
@@ -37,18 +38,9 @@ async function readAndParse(path: string): Promise<StlMesh> {
   return typeof Worker === 'undefined' ? parseStl(bytes) : parseInWorker(bytes);
 }
 
-const pending = new Map<string, Promise<StlMesh>>();
-
 /** The parsed STL file at `path`, sharing a read and parse under way. */
-export function loadStlMesh(path: string): Promise<StlMesh> {
-  const under = pending.get(path);
-  if (under) return under;
-  const load = readAndParse(path).finally(() => pending.delete(path));
-  pending.set(path, load);
-  return load;
-}
+export const loadStlMesh: (path: string) => Promise<StlMesh> = sharedInFlight(readAndParse);
 
-/** A geometry over the parsed arrays (shared, not copied). */
 export function stlGeometry(mesh: StlMesh): BufferGeometry {
   const geometry = new BufferGeometry();
   for (const [name, a] of Object.entries(mesh.attributes)) {
