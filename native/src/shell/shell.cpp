@@ -80,6 +80,10 @@ void on_view_close(WebKitWebView*, gpointer data) {
 
 void on_window_destroy(GtkWidget*, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
+  // The page keeps nothing of its own, so its process is ended outright: in
+  // WebKitGTK 2.50 the orderly shutdown can abort it, in the exit of a
+  // worker thread that drew with WebGL.
+  if (shell.view) webkit_web_view_terminate_web_process(shell.view);
   shell.window = nullptr;
   shell.view = nullptr;
   unregister_instance(shell);
