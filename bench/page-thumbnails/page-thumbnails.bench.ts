@@ -239,14 +239,19 @@ async function closeApp(): Promise<void> {
   await open?.close();
 }
 
+/** The settings page, where both runs start, once its link to the library shows. */
+async function openSettings(on: App): Promise<void> {
+  await on.driver.get('kelvane://localhost/settings');
+  await on.driver.wait(async () => (await on.run<boolean>(`() => !!document.querySelector('a[href="/models"]')`)) === true, 20_000);
+}
+
 // The control: the same vault, every thumbnail already made, opened from the
 // settings page like the queue run; memory before, and 10 s after every card
 // shows its picture.
 async function libraryPageAlone(home: string, count: number) {
   const shown = await startApp({ home });
   app = shown;
-  await shown.driver.get('kelvane://localhost/settings');
-  await shown.driver.wait(async () => (await shown.run<boolean>(`() => !!document.querySelector('a[href="/models"]')`)) === true, 20_000);
+  await openSettings(shown);
   await sleep(3000);
   const before = webProcessMemory(shown.driverPid)!;
   await shown.run(`() => document.querySelector('a[href="/models"]').click()`);
@@ -277,8 +282,7 @@ it('the thumbnail queue on 200 models', async () => {
   app = queue;
   // An empty library first; the vault is filled while the settings page is shown,
   // and the library page then opened through the page's own navigation.
-  await queue.driver.get('kelvane://localhost/settings');
-  await queue.driver.wait(async () => (await queue.run<boolean>(`() => !!document.querySelector('a[href="/models"]')`)) === true, 20_000);
+  await openSettings(queue);
   const vault = seedVault(queue.home, models);
   await sleep(3000);
   const before = webProcessMemory(queue.driverPid)!;

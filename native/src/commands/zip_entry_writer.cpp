@@ -1,15 +1,13 @@
 #include "commands/zip_entry_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <span>
 #include <system_error>
 #include <utility>
 
 #include "commands/app_state.h"
+#include "platform/file_copy.h"
 #include "platform/paths.h"
 
 namespace kelvane {
@@ -30,15 +28,8 @@ Result<uint64_t> copy_entry(zip::EntryStream& stream, int fd, std::span<uint8_t>
     auto n = stream.read(buffer);
     if (!n) return std::unexpected(n.error());
     if (*n == 0) return total;
-    size_t done = 0;
-    while (done < *n) {
-      const ssize_t w = ::write(fd, buffer.data() + done, *n - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return std::unexpected(os_error_text(errno));
-      }
-      done += static_cast<size_t>(w);
-    }
+    if (int err = write_all(fd, buffer.data(), *n); err != 0)
+      return std::unexpected(os_error_text(err));
     total += *n;
   }
 }

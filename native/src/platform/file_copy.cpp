@@ -74,15 +74,8 @@ Outcome copy_with_read_write(int in, int out, uint64_t& copied) {
       if (errno == EINTR) continue;
       return {Step::kFailed, errno};
     }
-    ssize_t off = 0;
-    while (off < n) {
-      ssize_t w = ::write(out, buf + off, static_cast<size_t>(n - off));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return {Step::kFailed, errno};
-      }
-      off += w;
-    }
+    if (int err = write_all(out, buf, static_cast<size_t>(n)); err != 0)
+      return {Step::kFailed, err};
     copied += static_cast<uint64_t>(n);
   }
 }
@@ -163,18 +156,25 @@ std::expected<uint64_t, std::string> copy_file(const std::string& from, const st
   return *copied;
 }
 
+int write_all(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 std::expected<void, std::string> write_whole_file(const std::string& path, std::string_view bytes) {
   Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (out.get() < 0) return std::unexpected(os_error_text(errno));
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(out.get(), bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error_text(errno));
-    }
-    off += static_cast<size_t>(n);
-  }
+  if (int err = write_all(out.get(), bytes.data(), bytes.size()); err != 0)
+    return std::unexpected(os_error_text(err));
   if (int err = out.close(); err != 0) return std::unexpected(os_error_text(err));
   return {};
 }

@@ -42,6 +42,10 @@ std::expected<uint64_t, std::string> regular_file_size(const std::string& path);
 // far as it got.
 std::expected<CopiedFile, std::string> copy_file_into(const std::string& from, int out);
 
+// Writes all `size` bytes at `data` to `fd`, again after an interruption or
+// a short write. Returns 0, or the errno of the write that failed.
+int write_all(int fd, const void* data, size_t size);
+
 // Creates or truncates `path` (mode 0666 before the umask) and writes
 // `bytes` to it. On failure returns the file system's "{} (os error {})"
 // text; whatever was written before the failure stays.

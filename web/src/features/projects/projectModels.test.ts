@@ -7,22 +7,9 @@ import {
 } from './projectModels';
 import { viewerFound } from '@/hooks/useModelActions';
 import { withThumbnail, withoutModel } from '@/lib/models/modelList';
+import { makeModel } from '@/testing/models';
 
-const model = (id: string, extension = 'stl'): Model => ({
-  id,
-  name: `Model ${id}`,
-  description: null,
-  category: 'THREE_D',
-  extension,
-  original_filename: `${id}.${extension}`,
-  file_path: `/vault/${id}.${extension}`,
-  thumbnail_path: null,
-  metadata: null,
-  maker_category: 'other',
-  created_at: '2026-12-14T10:00:00+00:00',
-  updated_at: '2026-12-14T10:00:00+00:00',
-  project_id: 'p',
-});
+const model = (id: string, extension = 'stl'): Model => makeModel({ id, extension, project_id: 'p' });
 
 describe('fileCountText', () => {
   it.each([
