@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { strToU8, zipSync } from 'three/examples/jsm/libs/fflate.module.js';
+import { threeMfPackage } from '../src/lib/geometry/meshFixtures';
 import { bigStl } from './bigModels';
 import { runDriver, startApp, testdataDir, waitForScript, waitForSelector, type App } from './harness';
 
@@ -295,19 +295,20 @@ describe('page-side thumbnails', () => {
 // A 3MF package holding one tetrahedron: the page reads the package and the
 // worker draws what it made of it.
 function threeMfTetrahedron(): Uint8Array {
-  const model = `<?xml version="1.0" encoding="UTF-8"?>
-<model unit="millimeter" xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02">
- <resources><object id="1" type="model"><mesh>
-  <vertices><vertex x="0" y="0" z="0"/><vertex x="20" y="0" z="0"/><vertex x="0" y="20" z="0"/><vertex x="0" y="0" z="20"/></vertices>
-  <triangles><triangle v1="0" v2="2" v3="1"/><triangle v1="0" v2="1" v3="3"/><triangle v1="0" v2="3" v3="2"/><triangle v1="1" v2="2" v3="3"/></triangles>
- </mesh></object></resources>
- <build><item objectid="1"/></build>
-</model>`;
-  const rels = `<?xml version="1.0" encoding="UTF-8"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
- <Relationship Target="/3D/3dmodel.model" Id="rel0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>
-</Relationships>`;
-  return zipSync({ '_rels/.rels': strToU8(rels), '3D/3dmodel.model': strToU8(model) });
+  return threeMfPackage(
+    [
+      [0, 0, 0],
+      [20, 0, 0],
+      [0, 20, 0],
+      [0, 0, 20],
+    ],
+    [
+      [0, 2, 1],
+      [0, 1, 3],
+      [0, 3, 2],
+      [1, 2, 3],
+    ],
+  );
 }
 
 describe('page-side thumbnail of a 3MF model', () => {

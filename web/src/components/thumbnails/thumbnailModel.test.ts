@@ -1,8 +1,7 @@
 import { Box3, Mesh, MeshStandardMaterial, type Material } from 'three';
 import { describe, expect, it } from 'vitest';
 import { ThreeMFLoader } from 'three/examples/jsm/loaders/3MFLoader.js';
-import { strToU8, zipSync } from 'three/examples/jsm/libs/fflate.module.js';
-import { binaryStl, cubeTriangles, type Triangle } from '@/lib/geometry/meshFixtures';
+import { binaryStl, cubeTriangles, threeMfPackage, type Triangle } from '@/lib/geometry/meshFixtures';
 import { STL_NO_TRIANGLES } from '@/lib/geometry/volume';
 import { drawableModel, NOTHING_TO_DRAW, type ModelSource } from './thumbnailModel';
 
@@ -39,20 +38,16 @@ function gltfTriangle(): string {
 
 /** A 3MF package holding one triangle from (100, 0, -50) to (120, 20, -30). */
 function threeMf(): ArrayBuffer {
-  const model = `<?xml version="1.0" encoding="UTF-8"?>
-<model unit="millimeter" xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02">
- <resources><object id="1" type="model"><mesh>
-  <vertices><vertex x="100" y="0" z="-50"/><vertex x="120" y="0" z="-50"/><vertex x="120" y="20" z="-30"/></vertices>
-  <triangles><triangle v1="0" v2="1" v3="2"/></triangles>
- </mesh></object></resources>
- <build><item objectid="1"/></build>
-</model>`;
-  const rels = `<?xml version="1.0" encoding="UTF-8"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
- <Relationship Target="/3D/3dmodel.model" Id="rel0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>
-</Relationships>`;
-  const zip = zipSync({ '_rels/.rels': strToU8(rels), '3D/3dmodel.model': strToU8(model) });
-  return bytes(zip);
+  return bytes(
+    threeMfPackage(
+      [
+        [100, 0, -50],
+        [120, 0, -50],
+        [120, 20, -30],
+      ],
+      [[0, 1, 2]],
+    ),
+  );
 }
 
 function materials(source: Awaited<ReturnType<typeof drawableModel>>): Material[] {

@@ -1,4 +1,6 @@
-// Small meshes built in memory for the geometry tests.
+// Small meshes built in memory for the geometry tests (and the end-to-end ones).
+
+import { strToU8, zipSync } from 'three/examples/jsm/libs/fflate.module.js';
 
 export type Vec3 = [number, number, number];
 export type Triangle = [Vec3, Vec3, Vec3];
@@ -41,4 +43,27 @@ export function asciiStl(triangles: readonly Triangle[], name = 'cube'): string 
 /** Every triangle with its winding reversed. */
 export function reversed(triangles: readonly Triangle[]): Triangle[] {
   return triangles.map(([a, b, c]): Triangle => [a, c, b]);
+}
+
+/**
+ * A 3MF package (millimetres) holding one object of `vertices` and
+ * `triangles` (indices into the vertices), with the relationship that
+ * points the loader at it.
+ */
+export function threeMfPackage(vertices: readonly Vec3[], triangles: readonly Vec3[]): Uint8Array {
+  const v = vertices.map(([x, y, z]) => `<vertex x="${x}" y="${y}" z="${z}"/>`).join('');
+  const t = triangles.map(([a, b, c]) => `<triangle v1="${a}" v2="${b}" v3="${c}"/>`).join('');
+  const model = `<?xml version="1.0" encoding="UTF-8"?>
+<model unit="millimeter" xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02">
+ <resources><object id="1" type="model"><mesh>
+  <vertices>${v}</vertices>
+  <triangles>${t}</triangles>
+ </mesh></object></resources>
+ <build><item objectid="1"/></build>
+</model>`;
+  const rels = `<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+ <Relationship Target="/3D/3dmodel.model" Id="rel0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>
+</Relationships>`;
+  return zipSync({ '_rels/.rels': strToU8(rels), '3D/3dmodel.model': strToU8(model) });
 }
