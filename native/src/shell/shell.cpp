@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ids.h"
+#include "shell/painting.h"
 #include "shell/shell_internal.h"
 
 namespace kelvane::shell {
@@ -218,6 +219,7 @@ Result<int> Builder::run(AppContext context, const RunOptions& options) {
   if (!handler_) return std::unexpected("no command handler was installed");
   int argc = 0;
   if (!gtk_init_check(&argc, nullptr)) return std::unexpected("cannot open the display");
+  choose_painting();
 
   Shell shell;
   shell.context = std::move(context);
