@@ -200,7 +200,7 @@ interface Memory {
 }
 
 /** The web process of the app under WebDriver (a WebKitWebProcess under kelvane). */
-function webProcessMemory(driverPid: number): Memory | null {
+function webProcessPid(driverPid: number): number | null {
   const procs: Array<{ pid: number; ppid: number; name: string }> = [];
   for (const d of readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
@@ -214,14 +214,55 @@ function webProcessMemory(driverPid: number): Memory | null {
   }
   const app = procs.find((p) => p.ppid === driverPid && p.name === 'kelvane');
   const web = app && procs.find((p) => p.ppid === app.pid && p.name.startsWith('WebKitWebProces'));
-  if (!web) return null;
+  return web?.pid ?? null;
+}
+
+function webProcessMemory(driverPid: number): Memory | null {
+  const pid = webProcessPid(driverPid);
+  if (pid === null) return null;
   try {
-    const rollup = readFileSync(`/proc/${web.pid}/smaps_rollup`, 'utf8');
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
     const field = (k: string) => Number(new RegExp(`^${k}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0) / 1024;
     return { rss_mb: Math.round(field('Rss')), pss_mb: Math.round(field('Pss')) };
   } catch {
     return null;
   }
+}
+
+/**
+ * Resident memory of the web process by kind of mapping, in MB: the malloc
+ * heap, anonymous mappings (the JavaScript heap, big allocations, thread
+ * arenas), shared memory and device buffers, and files (code, fonts).
+ */
+function memoryByKind(driverPid: number): Record<string, number> | null {
+  const pid = webProcessPid(driverPid);
+  if (pid === null) return null;
+  let text: string;
+  try {
+    text = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+  } catch {
+    return null;
+  }
+  const kinds: Record<string, number> = {};
+  let kind = 'anon';
+  for (const line of text.split('\n')) {
+    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$/.exec(line);
+    if (head) {
+      const name = head[1]!.trim();
+      kind = name === '' ? 'anon'
+        : name === '[heap]' ? 'heap'
+        : name.startsWith('[stack') ? 'stack'
+        : name.startsWith('[anon:') ? name
+        : /^\/(dev|memfd:)|^\/memfd|\(deleted\)$|^\/SYSV/.test(name) ? 'shared'
+        : name.startsWith('/') ? 'file'
+        : name;
+      continue;
+    }
+    const rss = /^Rss:\s+(\d+)/.exec(line);
+    if (rss) kinds[kind] = (kinds[kind] ?? 0) + Number(rss[1]) / 1024;
+  }
+  for (const k of Object.keys(kinds)) kinds[k] = Math.round(kinds[k]!);
+  return kinds;
 }
 
 function percentile(xs: number[], p: number): number {
@@ -254,6 +295,7 @@ async function libraryPageAlone(home: string, count: number) {
   await openSettings(shown);
   await sleep(3000);
   const before = webProcessMemory(shown.driverPid)!;
+  const beforeKinds = memoryByKind(shown.driverPid);
   await shown.run(`() => document.querySelector('a[href="/models"]').click()`);
   await shown.driver.wait(
     async () => (await shown.run<boolean>(`() => {
@@ -264,8 +306,9 @@ async function libraryPageAlone(home: string, count: number) {
   );
   await sleep(10_000);
   const after = webProcessMemory(shown.driverPid)!;
+  const afterKinds = memoryByKind(shown.driverPid);
   await closeApp();
-  return { models: count, before, after_10s: after, end_minus_before_rss_mb: after.rss_mb - before.rss_mb };
+  return { models: count, before, after_10s: after, end_minus_before_rss_mb: after.rss_mb - before.rss_mb, by_kind: { before: beforeKinds, after_10s: afterKinds } };
 }
 
 afterAll(closeApp);
@@ -286,6 +329,7 @@ it('the thumbnail queue on 200 models', async () => {
   const vault = seedVault(queue.home, models);
   await sleep(3000);
   const before = webProcessMemory(queue.driverPid)!;
+  const beforeKinds = memoryByKind(queue.driverPid);
 
   await queue.run(`() => {
     const f = (window.__FRAMES__ = { gaps: [], stop: false });
@@ -320,6 +364,7 @@ it('the thumbnail queue on 200 models', async () => {
     if (mem && mem.rss_mb > peak.rss_mb) peak = { ...mem, pss_mb: Math.max(peak.pss_mb, mem.pss_mb) };
   }
   const after = webProcessMemory(queue.driverPid)!;
+  const afterKinds = memoryByKind(queue.driverPid);
   await closeApp();
   const control = await libraryPageAlone(home, COUNT);
   rmSync(home, { recursive: true, force: true });
@@ -338,6 +383,7 @@ it('the thumbnail queue on 200 models', async () => {
       peak,
       after_10s: after,
       end_minus_before_rss_mb: after.rss_mb - before.rss_mb,
+      by_kind: { before: beforeKinds, after_10s: afterKinds },
       // What the library page holds with every picture made and no queue to
       // run, and what is left of the queue's own use beyond it.
       control,

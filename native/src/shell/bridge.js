@@ -30,6 +30,12 @@
 //     transferred to a worker.
 //     Absent where the extension is not loaded.
 //
+//   releaseMemory() => undefined                        (only when present)
+//     Hands the memory that the web process has freed back to the system. It
+//     takes some milliseconds on the page's thread: call it once a burst of
+//     work is over (the thumbnail worker's run), not routinely.
+//     Absent where the extension is not loaded.
+//
 // Plugin operations the page uses, with their arguments and answers:
 //
 //   "plugin:dialog|open"   { options: { multiple?: boolean, directory?: boolean,
@@ -64,10 +70,12 @@
 (() => {
   'use strict';
   const key = __KELVANE_INVOKE_KEY__;
-  // The web-process extension leaves its direct read on the window, before
-  // any script runs; it moves into this closure.
+  // The web-process extension leaves its direct read and its memory release
+  // on the window, before any script runs; they move into this closure.
   const readPart = window.__KELVANE_DIRECT_READ__;
   delete window.__KELVANE_DIRECT_READ__;
+  const releaseFreed = window.__KELVANE_RELEASE_MEMORY__;
+  delete window.__KELVANE_RELEASE_MEMORY__;
   const handlers = new Map();
   let nextHandler = 1;
 
@@ -152,6 +160,7 @@
 
   const api = { invoke, listen, unlisten, __dispatch: dispatch };
   if (typeof readPart === 'function') api.readFile = async (path) => readWhole(path);
+  if (typeof releaseFreed === 'function') api.releaseMemory = () => void releaseFreed();
   Object.defineProperty(window, '__KELVANE__', {
     value: Object.freeze(api),
     writable: false,

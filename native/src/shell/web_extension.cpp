@@ -16,6 +16,10 @@
 // busy machine; files above kMaxDirectRead (2 GiB, some seconds) are refused. Every buffer is
 // allocated by the engine: wrapping memory of our own in an ArrayBuffer is refused by the engine.
 // Everything runs on the web process's main thread.
+//
+// It also leaves release_freed_memory there, the same way (see there); it
+// touches nothing of the page, so it needs no such check.
+#include <malloc.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
@@ -28,6 +32,7 @@ namespace {
 
 constexpr std::uint64_t kMaxDirectRead = std::uint64_t{2} << 30;
 constexpr const char* kHandOverName = "__KELVANE_DIRECT_READ__";
+constexpr const char* kReleaseName = "__KELVANE_RELEASE_MEMORY__";
 
 WebKitWebExtension* extension = nullptr;
 std::string asset_scope;
@@ -83,6 +88,15 @@ JSCValue* read_part(JSCValue* path_value, JSCValue* offset_value, JSCValue* scra
   return answer;
 }
 
+// release_freed_memory(): hands the C heap's free pages back to
+// the system. The engine's own allocator returns what it frees; the C heap
+// does not. The GL rasterizer's buffers are allocated there, on the threads
+// that draw, and a burst of drawing (the thumbnails of a library) leaves tens
+// of megabytes free but still resident in those threads' arenas. Trimming
+// walks the whole heap (about 10 ms after such a burst), so the page calls it
+// once a burst is over, not as a matter of course.
+void release_freed_memory(gpointer) { malloc_trim(0); }
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
@@ -93,11 +107,17 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
       context, "readPart", G_CALLBACK(read_part), new PageRef{webkit_web_page_get_id(page)},
       [](gpointer p) { delete static_cast<PageRef*>(p); }, JSC_TYPE_VALUE, 3, JSC_TYPE_VALUE,
       JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* release =
+      jsc_value_new_function(context, "releaseFreedMemory", G_CALLBACK(release_freed_memory),
+                             nullptr, nullptr, G_TYPE_NONE, 0);
   JSCValue* global = jsc_context_get_global_object(context);
-  // Configurable so that the bridge can take it off the window again.
+  // Configurable so that the bridge can take them off the window again.
   jsc_value_object_define_property_data(global, kHandOverName, JSC_VALUE_PROPERTY_CONFIGURABLE,
                                         function);
+  jsc_value_object_define_property_data(global, kReleaseName, JSC_VALUE_PROPERTY_CONFIGURABLE,
+                                        release);
   g_object_unref(global);
+  g_object_unref(release);
   g_object_unref(function);
   g_object_unref(context);
 }

@@ -58,6 +58,8 @@ async function sent(count: number): Promise<FakeWorker> {
 describe('captureThumbnail', () => {
   it('hands the file over to one worker for a run of models, and lets it rest once idle, never ending it', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const releaseMemory = vi.fn();
+    vi.stubGlobal('__KELVANE__', { releaseMemory });
     const { captureThumbnail } = await jobs();
     const first = captureThumbnail(stl('a'));
     const worker = await sent(1);
@@ -81,13 +83,25 @@ describe('captureThumbnail', () => {
     vi.advanceTimersByTime(1);
     expect(worker.rests).toBe(1);
     expect(worker.terminated).toBe(false);
+    // Once it has let its renderer go, what the run freed is handed back, once.
+    expect(releaseMemory).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1_000);
+    expect(releaseMemory).toHaveBeenCalledTimes(1);
 
-    // A later run wakes the same worker.
+    // A later run wakes the same worker; a run that starts before the hand-back waits for none.
     const third = captureThumbnail(stl('a'));
     expect(await sent(3)).toBe(worker);
     worker.answer({ png: 'data:image/png;base64,CCCC' });
     expect(await third.result).toBe('data:image/png;base64,CCCC');
     expect(FakeWorker.made).toHaveLength(1);
+    vi.advanceTimersByTime(2_500);
+    expect(worker.rests).toBe(2);
+    const fourth = captureThumbnail(stl('b'));
+    await sent(4);
+    vi.advanceTimersByTime(10_000);
+    expect(releaseMemory).toHaveBeenCalledTimes(1);
+    worker.answer({ png: 'data:image/png;base64,DDDD' });
+    expect(await fourth.result).toBe('data:image/png;base64,DDDD');
   });
 
   it('leaves the worker of a model given up to finish; the next model goes to another, and the first serves again', async () => {

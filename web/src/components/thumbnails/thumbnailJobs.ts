@@ -15,6 +15,7 @@
 import type { Model } from '@/lib/native/types';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { exposeForAutomation } from '@/lib/automation/testHook';
+import { releaseFreedMemory } from '@/lib/native/bridge';
 import { readWholeFile } from '@/components/model-detail/readFile';
 import { holdLoadedModel } from '@/components/model-detail/scene/loaders';
 import { loadedFileCount } from '@/components/model-detail/scene/modelCache';
@@ -23,6 +24,11 @@ import type { CaptureStats, ThumbnailAnswer, ThumbnailMessage } from './thumbnai
 
 /** How long a worker without work keeps its renderer for the next model. */
 const REST_AFTER_MS = 2_000;
+/**
+ * How long after telling the worker to rest the web process is asked to hand
+ * back what the run freed: the worker lets its renderer go within this time.
+ */
+const RELEASE_AFTER_REST_MS = 1_000;
 
 /** The worker that takes the next model, if one is free. */
 let worker: Worker | null = null;
@@ -103,11 +109,18 @@ function giveUp(id: number): void {
   settleAll(asked.worker);
 }
 
+// The models' buffers that the rasterizer freed during the run stay resident
+// in its threads' heap until they are handed back.
 function restWhenIdle(): void {
   if (restTimer !== undefined) clearTimeout(restTimer);
   restTimer = setTimeout(() => {
     restTimer = undefined;
-    if (pending.size === 0 && worker) send(worker, { rest: true });
+    if (pending.size !== 0 || !worker) return;
+    send(worker, { rest: true });
+    restTimer = setTimeout(() => {
+      restTimer = undefined;
+      if (pending.size === 0) releaseFreedMemory();
+    }, RELEASE_AFTER_REST_MS);
   }, REST_AFTER_MS);
 }
 

@@ -119,6 +119,12 @@ export class ThumbnailScene {
     this.clear();
     this.material.dispose();
     this.renderer.dispose();
+    // A lost context keeps its drawing buffers (the multisampled ones too)
+    // until the canvas is collected, which an idle worker may never do; a
+    // canvas of one pixel lets them go now.
+    const canvas = this.renderer.domElement as unknown as OffscreenCanvas;
+    canvas.width = 1;
+    canvas.height = 1;
     this.renderer.forceContextLoss();
   }
 

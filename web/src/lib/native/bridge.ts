@@ -6,7 +6,8 @@
 // value or rejects with the rejection value (the error text); `listen(event,
 // handler)` subscribes to a window event and resolves with a listener id that
 // `unlisten(event, id)` removes. In the window, `readFile(path)` resolves with
-// a whole file's bytes, read in the web process; it is absent elsewhere.
+// a whole file's bytes, read in the web process, and `releaseMemory()` hands
+// the web process's freed memory back to the system; both are absent elsewhere.
 
 export type Unlisten = () => void;
 
@@ -22,6 +23,7 @@ export interface KelvaneBridge {
   listen(event: string, handler: (event: BridgeEvent<unknown>) => void): Promise<number>;
   unlisten(event: string, id: number): Promise<void>;
   readFile?(path: string): Promise<ArrayBuffer>;
+  releaseMemory?(): void;
 }
 
 declare global {
@@ -71,4 +73,13 @@ export function directFileRead(): ((path: string) => Promise<ArrayBuffer>) | nul
   const b = window.__KELVANE__;
   if (!b?.readFile) return null;
   return (path) => b.readFile!(path);
+}
+
+/**
+ * Hands the memory the web process has freed back to the system, where the
+ * bridge can (a no-op elsewhere). Some milliseconds on this thread: for the
+ * end of a burst of work, not for every frame.
+ */
+export function releaseFreedMemory(): void {
+  window.__KELVANE__?.releaseMemory?.();
 }

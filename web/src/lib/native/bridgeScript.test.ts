@@ -12,12 +12,14 @@ type ReadPart = (path: string, offset: number, scratch: Uint8Array) => [number, 
 
 interface FakeWindow {
   __KELVANE_DIRECT_READ__?: ReadPart;
-  __KELVANE__?: { readFile?: (path: string) => Promise<ArrayBuffer> };
+  __KELVANE_RELEASE_MEMORY__?: () => void;
+  __KELVANE__?: { readFile?: (path: string) => Promise<ArrayBuffer>; releaseMemory?: () => void };
 }
 
-function runBridge(readPart?: ReadPart): FakeWindow {
+function runBridge(readPart?: ReadPart, release?: () => void): FakeWindow {
   const window: FakeWindow = {};
   if (readPart) window.__KELVANE_DIRECT_READ__ = readPart;
+  if (release) window.__KELVANE_RELEASE_MEMORY__ = release;
   new Function('window', '__KELVANE_INVOKE_KEY__', source)(window, 'key');
   return window;
 }
@@ -35,17 +37,24 @@ function partsOf(files: Map<string, Uint8Array>, calls: number[] = []): ReadPart
 }
 
 describe('the bridge script', () => {
-  it('has no readFile without the extension', () => {
+  it('has no readFile or releaseMemory without the extension', () => {
     const window = runBridge();
     expect(window.__KELVANE__).toBeDefined();
     expect(window.__KELVANE__!.readFile).toBeUndefined();
+    expect(window.__KELVANE__!.releaseMemory).toBeUndefined();
   });
 
-  it('takes the direct read off the window into its frozen object', () => {
-    const window = runBridge(partsOf(new Map()));
+  it('takes the direct read and the memory release off the window into its frozen object', () => {
+    let released = 0;
+    const window = runBridge(partsOf(new Map()), () => {
+      released += 1;
+    });
     expect('__KELVANE_DIRECT_READ__' in window).toBe(false);
+    expect('__KELVANE_RELEASE_MEMORY__' in window).toBe(false);
     expect(Object.isFrozen(window.__KELVANE__)).toBe(true);
     expect(typeof window.__KELVANE__!.readFile).toBe('function');
+    expect(window.__KELVANE__!.releaseMemory!()).toBeUndefined();
+    expect(released).toBe(1);
   });
 
   // The bridge reads in parts of 4 MiB.
