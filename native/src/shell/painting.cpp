@@ -1,7 +1,6 @@
 #include "shell/painting.h"
 
 #include <cstdlib>
-#include <string>
 #include <system_error>
 
 namespace kelvane::shell {
@@ -14,9 +13,8 @@ bool truthy(std::string_view v) { return !v.empty() && v != "0" && v != "false" 
 
 }  // namespace
 
-bool gl_is_software(const std::filesystem::path& dri_dir,
-                    std::optional<std::string_view> always_software) {
-  if (always_software && truthy(*always_software)) return true;
+bool gl_is_software(const std::filesystem::path& dri_dir, std::string_view always_software) {
+  if (truthy(always_software)) return true;
   std::error_code error;
   for (std::filesystem::directory_iterator it(dri_dir, error), end; !error && it != end;
        it.increment(error)) {
@@ -26,12 +24,10 @@ bool gl_is_software(const std::filesystem::path& dri_dir,
 }
 
 void choose_painting() {
-  if (std::getenv(kCpuPaintingVariable)) return;
   const char* always_software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-  if (!gl_is_software("/dev/dri", always_software ? std::optional<std::string_view>(always_software)
-                                                  : std::nullopt))
-    return;
-  setenv(kCpuPaintingVariable, "1", 0);
+  // setenv without overwrite: a value the user set stays.
+  if (gl_is_software("/dev/dri", always_software ? always_software : ""))
+    setenv(kCpuPaintingVariable, "1", 0);
 }
 
 }  // namespace kelvane::shell

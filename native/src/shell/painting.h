@@ -7,7 +7,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string_view>
 
 namespace kelvane::shell {
@@ -17,9 +16,8 @@ inline constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_REND
 
 // Whether GL would be software here: no render node under `dri_dir`
 // (/dev/dri), or Mesa told to use its software rasterizer
-// (LIBGL_ALWAYS_SOFTWARE, given as `always_software` when set).
-bool gl_is_software(const std::filesystem::path& dri_dir,
-                    std::optional<std::string_view> always_software);
+// (`always_software`: LIBGL_ALWAYS_SOFTWARE's value, empty when unset).
+bool gl_is_software(const std::filesystem::path& dri_dir, std::string_view always_software);
 
 // Sets kCpuPaintingVariable for the web process when GL is software, unless
 // the user has set it already. Call before the web process starts.

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 namespace kelvane::shell {
@@ -28,14 +27,14 @@ class SoftwareGl : public ::testing::Test {
   fs::path dri_;
 };
 
-TEST_F(SoftwareGl, NoDeviceFolderMeansSoftware) { EXPECT_TRUE(gl_is_software(dri_, std::nullopt)); }
+TEST_F(SoftwareGl, NoDeviceFolderMeansSoftware) { EXPECT_TRUE(gl_is_software(dri_, "")); }
 
 TEST_F(SoftwareGl, OnlyARenderNodeCountsAsAGpu) {
   // A display-only card (card0) cannot run GL for the web process.
   make("card0");
-  EXPECT_TRUE(gl_is_software(dri_, std::nullopt));
+  EXPECT_TRUE(gl_is_software(dri_, ""));
   make("renderD128");
-  EXPECT_FALSE(gl_is_software(dri_, std::nullopt));
+  EXPECT_FALSE(gl_is_software(dri_, ""));
 }
 
 TEST_F(SoftwareGl, MesaForcedToSoftwareWinsOverARenderNode) {
@@ -46,7 +45,7 @@ TEST_F(SoftwareGl, MesaForcedToSoftwareWinsOverARenderNode) {
   };
   for (const Case& c : {Case{"1", true}, Case{"true", true}, Case{"0", false}, Case{"false", false},
                         Case{"", false}}) {
-    EXPECT_EQ(gl_is_software(dri_, std::string_view(c.value)), c.software) << '"' << c.value << '"';
+    EXPECT_EQ(gl_is_software(dri_, c.value), c.software) << '"' << c.value << '"';
   }
 }
 

@@ -40,12 +40,6 @@ export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererPr
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  // The drawing happens in the worker; this marks where the scene of the page is.
-  return (
-    <div
-      aria-hidden="true"
-      data-testid="thumbnail-renderer"
-      style={{ position: 'fixed', left: -10_000, top: 0, width: THUMBNAIL.size, height: THUMBNAIL.size, pointerEvents: 'none' }}
-    />
-  );
+  // The drawing happens in the worker; the page shows nothing for it.
+  return null;
 }
