@@ -25,6 +25,7 @@ using testing::ok;
 using testing::recorded_arguments;
 using testing::TempHome;
 using testing::write_fake_program;
+using testing::write_fake_xdg_mime;
 
 constexpr const char* kFennick = "Fennick Viewer.app";
 constexpr const char* kDorvik = "Dorvik Maker.app";
@@ -168,6 +169,29 @@ TEST_F(OpeningCommandsTest, NoOpenerOnPath) {
   const std::string text = "No such file or directory (os error 2)";
   EXPECT_EQ(err(invoke(home_.path(), env(), "open_in_explorer", {{"path", "/a.stl"}})), text);
   EXPECT_EQ(err(invoke(home_.path(), env(), "open_project_folder", {{"projectId", "p1"}})), text);
+}
+
+TEST_F(OpeningCommandsTest, NoApplicationForFolders) {
+  write_fake_program(bin() + "/xdg-open", record());
+  write_fake_xdg_mime(bin() + "/xdg-mime", home_.path() + "/questions", "", "");
+  add_project("p1", home_.path());
+  const std::string text = "No application is set to open folders";
+  EXPECT_EQ(
+      err(invoke(home_.path(), env(), "open_in_explorer", {{"path", home_.path() + "/a.stl"}})),
+      text);
+  EXPECT_EQ(err(invoke(home_.path(), env(), "open_project_folder", {{"projectId", "p1"}})), text);
+  EXPECT_EQ(recorded_arguments(record(), std::chrono::milliseconds(300)), std::nullopt);
+}
+
+TEST_F(OpeningCommandsTest, WithAFolderApplicationTheFolderOpensWithoutWaiting) {
+  const std::string gate = home_.path() + "/go";
+  write_fake_program(bin() + "/xdg-open", record(), 0, gate);
+  write_fake_xdg_mime(bin() + "/xdg-mime", home_.path() + "/questions", "", "files.desktop\n");
+  add_project("p1", home_.path());
+  EXPECT_EQ(ok(invoke(home_.path(), env(), "open_project_folder", {{"projectId", "p1"}})), nullptr);
+  EXPECT_FALSE(testing::exists(record()));
+  testing::write_file(gate, "");
+  EXPECT_EQ(recorded_arguments(record()), std::vector<std::string>{home_.path()});
 }
 
 TEST_F(OpeningCommandsTest, ProjectFolder) {

@@ -24,6 +24,19 @@ void write_fake_program(const std::string& path, const std::string& record, int 
   chmod(path.c_str(), 0755);
 }
 
+void write_fake_xdg_mime(const std::string& path, const std::string& questions,
+                         const std::string& file_type, const std::string& handler, int exit_code) {
+  std::string script = "#!/bin/sh\n";
+  script += "printf '%s\\n' \"$*\" >> '" + questions + "'\n";
+  script += "case \"$2\" in\n";
+  script += "  filetype) printf '%s\\n' '" + file_type + "' ;;\n";
+  script += "  default) printf '%s' '" + handler + "' ;;\n";
+  script += "esac\n";
+  script += "exit " + std::to_string(exit_code) + "\n";
+  write_file(path, script);
+  chmod(path.c_str(), 0755);
+}
+
 std::optional<std::vector<std::string>> recorded_arguments(const std::string& record,
                                                            std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;

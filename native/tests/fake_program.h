@@ -16,6 +16,14 @@ namespace kelvane::testing {
 void write_fake_program(const std::string& path, const std::string& record, int exit_code = 0,
                         const std::string& gate = "");
 
+// Writes a stand-in for xdg-mime at `path`: "query filetype" answers
+// `file_type`, "query default" answers `handler` (as it is, no line break
+// added); both exit with `exit_code`. Each question is appended as a line to
+// `questions`.
+void write_fake_xdg_mime(const std::string& path, const std::string& questions,
+                         const std::string& file_type, const std::string& handler,
+                         int exit_code = 0);
+
 // The arguments a fake program recorded in `record`, waiting up to `limit`
 // for the file to appear; none when it didn't.
 std::optional<std::vector<std::string>> recorded_arguments(

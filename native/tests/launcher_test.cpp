@@ -1,13 +1,16 @@
 // The launcher against fake programs on PATH: arguments arrive unchanged,
 // nothing is waited for or left behind, start failures are reported, and the
-// reveal intent picks the file manager call or the folder fallback.
+// reveal intent picks the file manager call or the folder fallback, and a
+// folder is handed to xdg-open only when an application is set for it.
 #include "platform/launcher.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 
 #include "driver_harness.h"
@@ -19,6 +22,7 @@ namespace {
 using testing::recorded_arguments;
 using testing::TempHome;
 using testing::write_fake_program;
+using testing::write_fake_xdg_mime;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -186,6 +190,124 @@ TEST_F(LauncherTest, RevealWithoutAnyOpenerFails) {
   auto result = reveal_path("/v/a.stl");
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(LauncherTest, OpeningNeedsAnApplicationForTheTarget) {
+  fake("xdg-open");
+  const std::string folder = dir_.path() + "/projects/p 1";
+  const std::string file = dir_.path() + "/notes.txt";
+  testing::write_file(folder + "/keep", "");
+  testing::write_file(file, "text");
+  const std::string questions = dir_.path() + "/questions";
+  struct Case {
+    const char* name;
+    bool xdg_mime;  // false: none on PATH
+    std::string handler;
+    int exit_code;
+    std::string target;
+    std::string error;  // empty: the opener is started
+    std::string asked;  // the questions xdg-mime got, one per line
+  } cases[] = {
+      {"folder with an application", true, "files.desktop\n", 0, folder, "",
+       "query default inode/directory\n"},
+      {"folder without one", true, "", 0, folder, "No application is set to open folders",
+       "query default inode/directory\n"},
+      {"blank answer", true, " \n", 0, folder, "No application is set to open folders",
+       "query default inode/directory\n"},
+      {"a folder that is gone counts as a folder", true, "", 0, dir_.path() + "/gone",
+       "No application is set to open folders", "query default inode/directory\n"},
+      {"file without an application", true, "", 0, file,
+       "No application is set to open text/plain files",
+       "query filetype " + file + "\nquery default text/plain\n"},
+      {"file with one", true, "editor.desktop\n", 0, file, "",
+       "query filetype " + file + "\nquery default text/plain\n"},
+      {"xdg-mime fails: can't tell", true, "", 1, folder, "", "query default inode/directory\n"},
+      {"no xdg-mime: can't tell", false, "", 0, folder, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(record("xdg-open").c_str());
+    unlink(questions.c_str());
+    unlink((bin() + "/xdg-mime").c_str());
+    if (c.xdg_mime)
+      write_fake_xdg_mime(bin() + "/xdg-mime", questions, "text/plain", c.handler, c.exit_code);
+    ScopedEnv path("PATH", bin());
+    auto result = open_folder(c.target);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.has_value()) << result.error();
+      EXPECT_EQ(recorded_arguments(record("xdg-open")), std::vector<std::string>{c.target});
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error(), c.error);
+      EXPECT_EQ(recorded_arguments(record("xdg-open"), std::chrono::milliseconds(300)),
+                std::nullopt);
+    }
+    EXPECT_EQ(testing::exists(questions) ? testing::read_file(questions) : "", c.asked);
+  }
+}
+
+TEST_F(LauncherTest, RevealFallbackWithoutAFolderApplicationFails) {
+  fake("xdg-open");
+  write_fake_xdg_mime(bin() + "/xdg-mime", dir_.path() + "/questions", "", "");
+  ScopedEnv path("PATH", bin());
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+  auto result = reveal_path(dir_.path() + "/a.stl");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "No application is set to open folders");
+  EXPECT_FALSE(testing::exists(record("xdg-open")));
+}
+
+TEST_F(LauncherTest, CheckWithoutXdgOpenGivesTheStartFailure) {
+  write_fake_xdg_mime(bin() + "/xdg-mime", dir_.path() + "/questions", "", "files.desktop");
+  ScopedEnv path("PATH", bin());
+  auto result = check_opener_for(dir_.path());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+}
+
+// The system's own xdg-mime (xdg-utils), its defaults read only from folders
+// of this test: none set, then one for folders.
+TEST_F(LauncherTest, SystemXdgMimeWithAndWithoutFolderDefaults) {
+  if (!program_on_path("/usr/bin/xdg-mime")) GTEST_SKIP() << "xdg-utils is not installed";
+  fake("xdg-open");
+  const std::string root = dir_.path();
+  ScopedEnv path("PATH", bin() + ":/usr/bin:/bin");
+  ScopedEnv home("HOME", root + "/home");
+  ScopedEnv config_home("XDG_CONFIG_HOME", root + "/config");
+  ScopedEnv config_dirs("XDG_CONFIG_DIRS", root + "/config-dirs");
+  ScopedEnv data_home("XDG_DATA_HOME", root + "/data");
+  ScopedEnv data_dirs("XDG_DATA_DIRS", root + "/share");
+  ScopedEnv desktop("XDG_CURRENT_DESKTOP", "X-Generic");
+  ScopedEnv menu("XDG_MENU_PREFIX", "");
+  std::filesystem::create_directories(root + "/home");
+
+  auto none = open_folder(root);
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(none.error(), "No application is set to open folders");
+  EXPECT_FALSE(testing::exists(record("xdg-open")));
+
+  testing::write_file(root + "/share/applications/mimeinfo.cache",
+                      "[MIME Cache]\ninode/directory=kelvane-files.desktop;\n");
+  auto set = open_folder(root);
+  ASSERT_TRUE(set.has_value()) << set.error();
+  EXPECT_EQ(recorded_arguments(record("xdg-open")), std::vector<std::string>{root});
+}
+
+TEST_F(LauncherTest, RunForOutput) {
+  testing::write_file(bin() + "/talk", "#!/bin/sh\nprintf 'one\\ntwo'\nexit \"$1\"\n");
+  testing::write_file(bin() + "/hang", "#!/bin/sh\nexec /bin/sleep 30\n");
+  chmod((bin() + "/talk").c_str(), 0755);
+  chmod((bin() + "/hang").c_str(), 0755);
+  ScopedEnv path("PATH", bin());
+  EXPECT_EQ(run_for_output("talk", {"0"}, std::chrono::seconds(10)), "one\ntwo");
+  EXPECT_EQ(run_for_output("talk", {"1"}, std::chrono::seconds(10)), std::nullopt);
+  EXPECT_EQ(run_for_output("no-such-program", {}, std::chrono::seconds(10)), std::nullopt);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_for_output("hang", {}, std::chrono::milliseconds(200)), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
 }
 
 TEST(FileUri, EncodesEverythingButUnreservedAndSlash) {

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/paths.h"
@@ -58,6 +60,44 @@ class SpawnAttributes {
 void wait_for(pid_t pid, int* status) {
   while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
   }
+}
+
+// Waits for `pid` until `deadline`, then kills it. True only when it exited
+// with status 0 in time.
+bool exited_cleanly_by(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  int status = 0;
+  while (true) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      wait_for(pid, &status);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// How long xdg-mime may take to answer one question.
+constexpr std::chrono::milliseconds kMimeQueryLimit{3000};
+// The most of a program's output run_for_output keeps.
+constexpr size_t kOutputLimit = 64 * 1024;
+
+constexpr const char* kFolderType = "inode/directory";
+
+// An answer of xdg-mime without the line break and blanks around it.
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+bool is_executable_file(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // A path that starts with "-" would be read as an option by the program that
@@ -144,21 +184,86 @@ bool run_quietly(const std::string& program, const std::vector<std::string>& arg
   int rc = posix_spawnp(&pid, argv[0], &actions, attributes.get(), argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
+  return exited_cleanly_by(pid, std::chrono::steady_clock::now() + limit);
+}
 
+std::optional<std::string> run_for_output(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  Fd read_end(ends[0]), write_end(ends[1]);
+  std::vector<char*> argv = make_argv(program, args);
+  SpawnAttributes attributes;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // dup2 leaves the copy open across exec; the pipe's own ends stay closed.
+  posix_spawn_file_actions_adddup2(&actions, write_end.get(), 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, attributes.get(), argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  (void)write_end.close();
+  if (rc != 0) return std::nullopt;
+
+  // Read until the program (and whatever it started with its output) closes
+  // the pipe, or the time is up; the wait below then kills a late program.
+  std::string output;
+  char buffer[4096];
   while (true) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      wait_for(pid, &status);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{read_end.get(), POLLIN, 0};
+    int n = poll(&ready, 1, static_cast<int>(left.count()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    ssize_t got = read(read_end.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size_t room = kOutputLimit - output.size();
+    output.append(buffer, std::min(static_cast<size_t>(got), room));
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  (void)read_end.close();
+  if (!exited_cleanly_by(pid, deadline)) return std::nullopt;
+  return output;
+}
+
+bool program_on_path(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return is_executable_file(program);
+  // posix_spawnp's own search list when PATH is unset.
+  const char* path = getenv("PATH");
+  std::string folders = path ? path : "/bin:/usr/bin";
+  size_t start = 0;
+  while (true) {
+    size_t colon = folders.find(':', start);
+    std::string folder = folders.substr(start, colon == std::string::npos ? colon : colon - start);
+    if (is_executable_file(join_path(folder.empty() ? "." : folder, program))) return true;
+    if (colon == std::string::npos) return false;
+    start = colon + 1;
+  }
+}
+
+std::expected<void, std::string> check_opener_for(const std::string& target) {
+  if (!program_on_path("xdg-open")) return std::unexpected(os_error_text(ENOENT));
+  // A folder that is gone is still opened as a folder (the opener reports it).
+  std::string type = kFolderType;
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    auto answer = run_for_output("xdg-mime", {"query", "filetype", as_path_argument(target)},
+                                 kMimeQueryLimit);
+    if (!answer) return {};
+    type = trimmed(*answer);
+    if (type.empty()) return {};
+  }
+  auto handler = run_for_output("xdg-mime", {"query", "default", type}, kMimeQueryLimit);
+  if (!handler || !trimmed(*handler).empty()) return {};
+  if (type == kFolderType)
+    return std::unexpected(std::string("No application is set to open folders"));
+  return std::unexpected("No application is set to open " + type + " files");
 }
 
 std::expected<void, std::string> open_with_application(const std::string& application,
@@ -179,10 +284,11 @@ std::expected<void, std::string> reveal_path(const std::string& path) {
                                      "string:"};
     if (run_quietly("dbus-send", call, std::chrono::milliseconds(3000))) return {};
   }
-  return spawn_detached("xdg-open", {as_path_argument(parent_folder(path))});
+  return open_folder(parent_folder(path));
 }
 
 std::expected<void, std::string> open_folder(const std::string& folder) {
+  if (auto usable = check_opener_for(folder); !usable) return usable;
   return spawn_detached("xdg-open", {as_path_argument(folder)});
 }
 
