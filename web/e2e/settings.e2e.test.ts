@@ -1,7 +1,7 @@
 // The settings and About pages and the update banner in the real window, with
 // a local server on 127.0.0.1 standing in for the publisher's site and a
-// stand-in opener (xdg-open, dbus-send) on the search path that only writes
-// down what it was asked to open.
+// stand-in opener (xdg-open, dbus-send, and xdg-mime with an application for
+// folders) on the search path that only writes down what it was asked to open.
 import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -54,6 +54,11 @@ function fakeOpener(): { dir: string; log: string; opened: () => string[] } {
     writeFileSync(script, `#!/bin/sh\nprintf '%s %s\\n' '${name}' "$*" >> '${log}'\nexit ${status}\n`);
     chmodSync(script, 0o755);
   }
+  // An application is set for folders, so the opener is started (not logged:
+  // the log holds only what was opened).
+  const mime = join(dir, 'xdg-mime');
+  writeFileSync(mime, `#!/bin/sh\ncase "$2" in default) echo kelvane-test-files.desktop ;; filetype) echo inode/directory ;; esac\n`);
+  chmodSync(mime, 0o755);
   process.env.PATH = `${dir}:${process.env.PATH ?? ''}`;
   return { dir, log, opened: () => readFileSync(log, 'utf8').split('\n').filter((l) => l.length > 0) };
 }

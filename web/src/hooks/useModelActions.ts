@@ -1,11 +1,13 @@
 // The actions a page offers on its models (reveal in the file manager, open
 // in the viewer, delete, a new thumbnail) and whether a viewer is installed.
-// The page keeps its own list and selection; the actions change them.
+// The page keeps its own list and selection; the actions change them. A
+// failed action changes nothing and is reported with a notice.
 
 import { useCallback, useEffect, useState, type Dispatch, type SetStateAction } from 'react';
 import { deleteModel, findViewer, openInExplorer, openInViewer } from '@/lib/native/commands';
 import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 import type { Model } from '@/lib/native/types';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
 
 // Whether an answer of `find_viewer` means a viewer is installed.
 export function viewerFound(answer: unknown): boolean {
@@ -29,6 +31,7 @@ export interface ModelActions {
 
 export function useModelActions({ setModels, setSelected, deletePrompt }: ModelActionsOptions): ModelActions {
   const [viewerAvailable, setViewerAvailable] = useState(false);
+  const reportFailure = useReportFailure();
 
   useEffect(() => {
     findViewer().then(
@@ -37,13 +40,21 @@ export function useModelActions({ setModels, setSelected, deletePrompt }: ModelA
     );
   }, []);
 
-  const onOpen = useCallback((model: Model) => {
-    openInExplorer(model.file_path).catch((error: unknown) => console.error(error));
-  }, []);
+  const onOpen = useCallback(
+    (model: Model) => {
+      openInExplorer(model.file_path).catch((error: unknown) => reportFailure(`Couldn't open "${model.name}"`, error));
+    },
+    [reportFailure],
+  );
 
-  const onOpenInViewer = useCallback((model: Model) => {
-    openInViewer(model.file_path).catch((error: unknown) => console.error('Open in viewer failed:', error));
-  }, []);
+  const onOpenInViewer = useCallback(
+    (model: Model) => {
+      openInViewer(model.file_path).catch((error: unknown) =>
+        reportFailure(`Couldn't open "${model.name}" in the viewer`, error, 'Open in viewer failed:'),
+      );
+    },
+    [reportFailure],
+  );
 
   const onDelete = useCallback(
     async (model: Model) => {
@@ -53,10 +64,10 @@ export function useModelActions({ setModels, setSelected, deletePrompt }: ModelA
         setModels((list) => withoutModel(list, model.id));
         setSelected((s) => (s !== null && s.id === model.id ? null : s));
       } catch (error) {
-        console.error(error);
+        reportFailure(`Couldn't delete "${model.name}"`, error);
       }
     },
-    [deletePrompt, setModels, setSelected],
+    [deletePrompt, reportFailure, setModels, setSelected],
   );
 
   const onThumbnailUpdate = useCallback(

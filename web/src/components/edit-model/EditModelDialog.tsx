@@ -1,7 +1,8 @@
 // The dialog in which the user edits one model: cover picture, name,
 // description, maker category and tags. Its fields are set anew at each
 // opening; "Save" stores them in a fixed order (see saveEditedModel) and
-// hands the saved record back.
+// hands the saved record back. A failed step is reported with a notice naming
+// it, and the dialog stays open as typed.
 
 import { useEffect, useRef, useState } from 'react';
 import { ImagePlus } from 'lucide-react';
@@ -17,7 +18,8 @@ import { isKnownMakerCategory } from '@/components/model-card/makerCategories';
 import { TagBox } from '@/components/tag-box/TagBox';
 import { commitTagText, type TagEntryRules } from '@/components/tag-box/tagChips';
 import { CategoryPicker } from '@/components/category-picker/CategoryPicker';
-import { saveEditedModel, type EditModelCommands } from './saveEditedModel';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
+import { saveEditedModel, withStepSubjects, type EditModelCommands } from './saveEditedModel';
 
 export interface EditModelDialogProps {
   /** The model being edited; the dialog is open while it is set. */
@@ -61,6 +63,7 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
   const [saving, setSaving] = useState(false);
   const [coverFailed, setCoverFailed] = useState(false);
   const mounted = useRef(true);
+  const reportFailure = useReportFailure();
 
   useEffect(() => {
     mounted.current = true;
@@ -95,7 +98,7 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
       const picked = await openDialog({ multiple: false, filters: coverFilters });
       if (typeof picked === 'string' && picked !== '') setNewCover(picked);
     } catch (error) {
-      console.error(error);
+      reportFailure("Couldn't open the file picker", error);
     }
   };
 
@@ -106,8 +109,9 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
     setChips(finalChips);
     setTagText(finalText);
     setSaving(true);
+    const steps = withStepSubjects(commands, model.name);
     try {
-      const saved = await saveEditedModel(commands, {
+      const saved = await saveEditedModel(steps.commands, {
         id: model.id,
         name,
         description,
@@ -119,7 +123,7 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
       onSaved(saved);
       if (mounted.current) onClose();
     } catch (error) {
-      console.error(error);
+      reportFailure(steps.subject(), error);
     } finally {
       if (mounted.current) setSaving(false);
     }

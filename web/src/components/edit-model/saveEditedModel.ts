@@ -57,3 +57,39 @@ export async function saveEditedModel(commands: EditModelCommands, fields: Edite
   }
   return tags ? { ...saved, tags } : saved;
 }
+
+/**
+ * The same commands, each noting as it starts what the save is doing, so
+ * that a failure can say which step failed: `subject()` is the words for the
+ * step that ran last ("Couldn't save the tags").
+ */
+export function withStepSubjects(
+  commands: EditModelCommands,
+  modelName: string,
+): { commands: EditModelCommands; subject: () => string } {
+  const fields = `Couldn't save the changes to "${modelName}"`;
+  let subject = fields;
+  const tracked: EditModelCommands = {
+    updateModel(...args) {
+      subject = fields;
+      return commands.updateModel(...args);
+    },
+    createTag(name) {
+      subject = `Couldn't create the tag "${name}"`;
+      return commands.createTag(name);
+    },
+    setModelTags(...args) {
+      subject = "Couldn't save the tags";
+      return commands.setModelTags(...args);
+    },
+    addTagToModel(...args) {
+      subject = "Couldn't save the tags";
+      return commands.addTagToModel(...args);
+    },
+    importCoverImage(...args) {
+      subject = "Couldn't save the cover picture";
+      return commands.importCoverImage(...args);
+    },
+  };
+  return { commands: tracked, subject: () => subject };
+}

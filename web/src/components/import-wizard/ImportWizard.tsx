@@ -28,6 +28,7 @@ import {
 import { commitTagText } from '@/components/tag-box/tagChips';
 import { maxTags } from './wizardFields';
 import { failureText } from '@/lib/format/failureText';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
 import { PublishFailure, publishImport, type PublishCommands } from './publishImport';
 import { UploadStep } from './UploadStep';
 import { InfoStep } from './InfoStep';
@@ -61,6 +62,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
   const [error, setError] = useState<PublishError | null>(null);
   const [dropHighlight, setDropHighlight] = useState(false);
   const running = useRef(false);
+  const reportFailure = useReportFailure();
 
   // Drops anywhere on the window join the list while the wizard is open.
   useEffect(() => {
@@ -116,7 +118,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
       const added = pendingFromPanel(answer);
       if (added.length > 0) setFiles((list) => [...list, ...added]);
     } catch (failure) {
-      console.error(failure);
+      reportFailure("Couldn't open the file picker", failure);
     }
   };
 
@@ -125,7 +127,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
       const answer = await openDialog({ multiple: false, filters: coverPanelFilters });
       if (typeof answer === 'string') setCoverPath(answer);
     } catch (failure) {
-      console.error(failure);
+      reportFailure("Couldn't open the file picker", failure);
     }
   };
 

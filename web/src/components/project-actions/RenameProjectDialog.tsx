@@ -2,8 +2,8 @@
 // project's card in the library. Open while `project` is set; the field
 // starts with its name and is focused. "Save" or Enter sends the trimmed
 // name through updateProject (nothing when it is blank) and hands the
-// answered project to `onRenamed`; a failure goes to the console and the
-// dialog stays open. Every way of closing calls `onClose`.
+// answered project to `onRenamed`; a failure is reported with a notice and
+// the dialog stays open with the text. Every way of closing calls `onClose`.
 
 import { useEffect, useRef, useState } from 'react';
 import type { Project } from '@/lib/native/types';
@@ -11,6 +11,7 @@ import { updateProject } from '@/lib/native/commands';
 import { Button } from '@/components/Button';
 import { Input } from '@/components/Input';
 import { Modal } from '@/components/Modal';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
 
 export interface RenameProjectDialogProps {
   /** The project to rename; none keeps the dialog closed. */
@@ -23,6 +24,7 @@ export function RenameProjectDialog({ project, onClose, onRenamed }: RenameProje
   const inputRef = useRef<HTMLInputElement>(null);
   const [text, setText] = useState(project?.name ?? '');
   const [saving, setSaving] = useState(false);
+  const reportFailure = useReportFailure();
   const open = project !== null;
   // A new target starts from its own name.
   const [shownFor, setShownFor] = useState(project?.id);
@@ -42,7 +44,7 @@ export function RenameProjectDialog({ project, onClose, onRenamed }: RenameProje
     try {
       onRenamed(await updateProject(project.id, trimmed));
     } catch (error) {
-      console.error(error);
+      reportFailure(`Couldn't rename "${project.name}"`, error);
     } finally {
       setSaving(false);
     }

@@ -1,11 +1,13 @@
 // "Latest News": the publisher's news fragment, fetched once per visit and
-// shown after sanitising. Clicks on web links open the system's browser.
+// shown after sanitising. Clicks on web links open the system's browser; a
+// link that can't be opened is reported with a notice.
 
 import { useState, type MouseEvent } from 'react';
 import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { fetchText } from '@/lib/native/commands';
 import { openExternal } from '@/lib/native/shell';
 import { outsideAddresses } from '@/lib/outside/addresses';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
 import { outsideLinkOf, sanitizeNews } from './sanitizeNews';
 
 type News = { state: 'loading' } | { state: 'failed' } | { state: 'shown'; html: string };
@@ -16,6 +18,7 @@ const NOTICE = 'p-4 text-sm text-caption animate-pulse';
 
 export function NewsBox() {
   const [news, setNews] = useState<News>({ state: 'loading' });
+  const reportFailure = useReportFailure();
 
   useLatestLoad(loadNews, {
     onAnswer: (text) => setNews({ state: 'shown', html: sanitizeNews(text) }),
@@ -26,7 +29,7 @@ export function NewsBox() {
     const address = outsideLinkOf(event.target);
     if (address === null) return;
     event.preventDefault();
-    openExternal(address).catch((error: unknown) => console.error(error));
+    openExternal(address).catch((error: unknown) => reportFailure("Couldn't open the link", error));
   };
 
   if (news.state === 'loading') return <p className={`m-0 ${NOTICE}`}>Loading announcements…</p>;

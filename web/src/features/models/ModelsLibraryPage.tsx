@@ -10,6 +10,7 @@ import { LayoutGrid, List, Search, Upload, X } from 'lucide-react';
 import type { Model, Project } from '@/lib/native/types';
 import { deleteProject, getModels, getProjects } from '@/lib/native/commands';
 import { useModelActions } from '@/hooks/useModelActions';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { failureText } from '@/lib/format/failureText';
 import { Button } from '@/components/Button';
@@ -72,6 +73,7 @@ export function ModelsLibraryPage() {
   const [editing, setEditing] = useState<Model | null>(null);
   const [renaming, setRenaming] = useState<CardProject | null>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
+  const reportFailure = useReportFailure();
   const { viewerAvailable, onOpen, onOpenInViewer, onDelete, onThumbnailUpdate } = useModelActions({
     setModels,
     setSelected,
@@ -135,13 +137,13 @@ export function ModelsLibraryPage() {
       try {
         await deleteProject(project.id);
       } catch (error) {
-        console.error(error);
+        reportFailure(`Couldn't delete "${project.name}"`, error);
         return;
       }
       setSelected((s) => (s && s.project_id === project.id ? null : s));
       await load(modelType, search, filter);
     },
-    [load, modelType, search, filter],
+    [load, modelType, search, filter, reportFailure],
   );
   const onCardEdit = useCallback((record: Model) => {
     const project = projectOfCard(record);

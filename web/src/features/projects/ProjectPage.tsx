@@ -23,6 +23,7 @@ import { NotesCard } from './NotesCard';
 import { NotesSaver } from './notesSaver';
 import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { useModelActions } from '@/hooks/useModelActions';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
 import { deleteModelPrompt, fileCountText, offersViewer, withImported } from './projectModels';
 
 const modelDeletePrompt = (model: Model) => deleteModelPrompt(model.name);
@@ -40,6 +41,7 @@ export function ProjectPage() {
   const [notesText, setNotesText] = useState('');
   const [saving, setSaving] = useState(false);
   const [notesOpen, setNotesOpen] = useState(false);
+  const reportFailure = useReportFailure();
   const { viewerAvailable, onOpen, onOpenInViewer, onDelete, onThumbnailUpdate } = useModelActions({
     setModels,
     setSelected,
@@ -79,7 +81,7 @@ export function ProjectPage() {
       setNotesOpen(notes !== '');
     },
     onFailure: (error) => {
-      console.error(error);
+      reportFailure("Couldn't open the project", error);
       navigate('/projects');
     },
     onSettled: () => setLoading(false),
@@ -103,7 +105,7 @@ export function ProjectPage() {
   }, []);
 
   const onOpenFolder = () => {
-    openProjectFolder(projectId).catch((error: unknown) => console.error(error));
+    openProjectFolder(projectId).catch((error: unknown) => reportFailure("Couldn't open the folder", error));
   };
 
   if (loading || project === null) {

@@ -11,6 +11,7 @@ import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { Button } from '@/components/Button';
 import { EmptyState } from '@/components/EmptyState';
 import { failureText } from '@/lib/format/failureText';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
 import { RenameProjectDialog } from '@/components/project-actions/RenameProjectDialog';
 import { deleteProjectPrompt } from '@/components/project-actions/deleteProjectPrompt';
 import { NewProjectModal } from './NewProjectModal';
@@ -32,6 +33,7 @@ export function ProjectsPage() {
   const [search, setSearch] = useState('');
   const [creating, setCreating] = useState(false);
   const [renameTarget, setRenameTarget] = useState<Project | null>(null);
+  const reportFailure = useReportFailure();
 
   const load = useCallback(() => {
     setLoading(true);
@@ -61,9 +63,9 @@ export function ProjectsPage() {
       await deleteProject(project.id);
       setProjects((list) => withoutProject(list, project.id));
     } catch (error) {
-      console.error(error);
+      reportFailure(`Couldn't delete "${project.name}"`, error);
     }
-  }, []);
+  }, [reportFailure]);
 
   const closeRename = useCallback(() => setRenameTarget(null), []);
 

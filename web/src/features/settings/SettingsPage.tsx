@@ -6,6 +6,7 @@ import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { Check, Download, ExternalLink, FolderOpen, Moon, RefreshCw, Sun } from 'lucide-react';
 import { Button } from '@/components/Button';
 import { Card } from '@/components/card/Card';
+import { useReportFailure } from '@/components/failure-notice/failureReport';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { getVaultPath, openInExplorer } from '@/lib/native/commands';
 import { openExternal } from '@/lib/native/shell';
@@ -104,6 +105,7 @@ function AppearanceSection({ theme, onThemeToggle }: SettingsPageProps) {
 
 function StorageSection() {
   const [vaultPath, setVaultPath] = useState('');
+  const reportFailure = useReportFailure();
 
   useLatestLoad(getVaultPath, {
     onAnswer: setVaultPath,
@@ -129,7 +131,9 @@ function StorageSection() {
           size="sm"
           disabled={!vaultPath}
           onClick={() => {
-            openInExplorer(vaultPath).catch((error: unknown) => console.error(error));
+            openInExplorer(vaultPath).catch((error: unknown) =>
+              reportFailure("Couldn't open the vault folder", error),
+            );
           }}
         >
           <ExternalLink size={13} aria-hidden="true" />
