@@ -10,7 +10,7 @@ packages=(
   libvips-dev libvips-tools imagemagick libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
   libzstd-dev libbz2-dev liblzma-dev zlib1g-dev libisal-dev
-  libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libssl-dev xdg-utils
+  libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libssl-dev xdg-utils file
   xvfb xauth dbus dbus-x11 webkit2gtk-driver xdotool python3-gi gir1.2-gtk-3.0
   libarchive-tools p7zip-full zip unzip zstd librsvg2-bin fonts-noto-color-emoji time
   nodejs npm

@@ -267,11 +267,15 @@ TEST_F(LauncherTest, CheckWithoutXdgOpenGivesTheStartFailure) {
 }
 
 // The system's own xdg-mime (xdg-utils), its defaults read only from folders
-// of this test: none set, then one for folders.
-TEST_F(LauncherTest, SystemXdgMimeWithAndWithoutFolderDefaults) {
+// of this test: none set, then one for folders, then one for text files. The
+// check is given a long limit: a loaded machine runs the script slowly, and
+// a late answer would count as "can't tell".
+TEST_F(LauncherTest, SystemXdgMimeWithAndWithoutDefaults) {
   if (!program_on_path("/usr/bin/xdg-mime")) GTEST_SKIP() << "xdg-utils is not installed";
   fake("xdg-open");
   const std::string root = dir_.path();
+  const std::string text = root + "/notes.txt";
+  testing::write_file(text, "plain words\n");
   ScopedEnv path("PATH", bin() + ":/usr/bin:/bin");
   ScopedEnv home("HOME", root + "/home");
   ScopedEnv config_home("XDG_CONFIG_HOME", root + "/config");
@@ -281,17 +285,20 @@ TEST_F(LauncherTest, SystemXdgMimeWithAndWithoutFolderDefaults) {
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "X-Generic");
   ScopedEnv menu("XDG_MENU_PREFIX", "");
   std::filesystem::create_directories(root + "/home");
+  const auto limit = std::chrono::seconds(60);
 
-  auto none = open_folder(root);
-  ASSERT_FALSE(none.has_value());
-  EXPECT_EQ(none.error(), "No application is set to open folders");
-  EXPECT_FALSE(testing::exists(record("xdg-open")));
+  auto folder = check_opener_for(root, limit);
+  ASSERT_FALSE(folder.has_value());
+  EXPECT_EQ(folder.error(), "No application is set to open folders");
+  auto file = check_opener_for(text, limit);
+  ASSERT_FALSE(file.has_value());
+  EXPECT_EQ(file.error(), "No application is set to open text/plain files");
 
   testing::write_file(root + "/share/applications/mimeinfo.cache",
-                      "[MIME Cache]\ninode/directory=kelvane-files.desktop;\n");
-  auto set = open_folder(root);
-  ASSERT_TRUE(set.has_value()) << set.error();
-  EXPECT_EQ(recorded_arguments(record("xdg-open")), std::vector<std::string>{root});
+                      "[MIME Cache]\ninode/directory=kelvane-files.desktop;\n"
+                      "text/plain=kelvane-editor.desktop;\n");
+  EXPECT_TRUE(check_opener_for(root, limit).has_value());
+  EXPECT_TRUE(check_opener_for(text, limit).has_value());
 }
 
 TEST_F(LauncherTest, RunForOutput) {

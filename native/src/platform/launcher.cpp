@@ -80,8 +80,6 @@ bool exited_cleanly_by(pid_t pid, std::chrono::steady_clock::time_point deadline
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// How long xdg-mime may take to answer one question.
-constexpr std::chrono::milliseconds kMimeQueryLimit{3000};
 // The most of a program's output run_for_output keeps.
 constexpr size_t kOutputLimit = 64 * 1024;
 
@@ -247,7 +245,8 @@ bool program_on_path(const std::string& program) {
   }
 }
 
-std::expected<void, std::string> check_opener_for(const std::string& target) {
+std::expected<void, std::string> check_opener_for(const std::string& target,
+                                                  std::chrono::milliseconds limit) {
   if (!program_on_path("xdg-open")) return std::unexpected(os_error_text(ENOENT));
   // A folder that is gone is still opened as a folder (the opener reports it).
   std::string type = kFolderType;
@@ -259,7 +258,7 @@ std::expected<void, std::string> check_opener_for(const std::string& target) {
     type = trimmed(*answer);
     if (type.empty()) return {};
   }
-  auto handler = run_for_output("xdg-mime", {"query", "default", type}, kMimeQueryLimit);
+  auto handler = run_for_output("xdg-mime", {"query", "default", type}, limit);
   if (!handler || !trimmed(*handler).empty()) return {};
   if (type == kFolderType)
     return std::unexpected(std::string("No application is set to open folders"));

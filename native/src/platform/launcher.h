@@ -62,8 +62,11 @@ bool program_on_path(const std::string& program);
 // `target`. On failure returns "No such file or directory (os error 2)" when
 // xdg-open is missing, "No application is set to open folders", or "No
 // application is set to open <type> files". Passes when xdg-mime can't
-// answer (missing, failing, out of time): then only the start can fail.
-std::expected<void, std::string> check_opener_for(const std::string& target);
+// answer (missing, failing, or slower than `limit` for one question): then
+// only the start can fail. Runs on the caller's thread.
+inline constexpr std::chrono::milliseconds kMimeQueryLimit{3000};
+std::expected<void, std::string> check_opener_for(
+    const std::string& target, std::chrono::milliseconds limit = kMimeQueryLimit);
 
 // Opens `file` in the application at `application` (the application is run
 // with the file as its one argument). Fails only when it can't be started.
