@@ -252,8 +252,8 @@ std::expected<void, std::string> check_opener_for(const std::string& target,
   std::string type = kFolderType;
   struct stat st {};
   if (stat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    auto answer = run_for_output("xdg-mime", {"query", "filetype", as_path_argument(target)},
-                                 kMimeQueryLimit);
+    auto answer =
+        run_for_output("xdg-mime", {"query", "filetype", as_path_argument(target)}, limit);
     if (!answer) return {};
     type = trimmed(*answer);
     if (type.empty()) return {};
