@@ -2,8 +2,8 @@
 // application window, with the database checked through the command driver:
 // leaving the page and coming back before the save's second is up, closing
 // the window (WebDriver's close-window, the window manager's close message,
-// the quit signal) within a second of typing, and the failure shown when
-// the database refuses writes.
+// the quit signal) within a second of typing, a reload right after typing,
+// and the failure shown when the database refuses writes.
 
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -117,6 +117,35 @@ describe('project notes', () => {
     expect(await status(a)).toBe('Saving…');
     await a.driver.wait(async () => (await status(a)) === 'Saved', 10_000, 'the notes never read "Saved"');
     expect(storedNotes(a, id)).toBe('Alpha notes one two three');
+  });
+
+  it('text typed just before the page is reloaded is kept outside the page and saved by the next one', async () => {
+    const { app: a, id } = await startWithProject('Reloaded');
+    await openProject(a, id);
+    await typeNotes(a, ' after all');
+    // The old document goes with its scheduled save; what it journalled stays.
+    await a.driver.navigate().refresh();
+    await a.driver.wait(
+      async () => storedNotes(a, id) === 'Reloaded after all',
+      20_000,
+      'the reloaded page never saved the journalled text',
+    );
+    // What a page that died left in the journal is saved by the next page.
+    await a.run(
+      `(id) => localStorage.setItem('unsavedProjectNotes', JSON.stringify({ [id]: 'left by a page that died' }))`,
+      id,
+    );
+    await a.driver.navigate().refresh();
+    await a.driver.wait(
+      async () => storedNotes(a, id) === 'left by a page that died',
+      20_000,
+      'the journalled text was never saved',
+    );
+    await openProject(a, id);
+    expect(await a.run<string>(`() => document.querySelector('[data-testid="notes-text"]').value`)).toBe(
+      'left by a page that died',
+    );
+    expect(await a.run<string | null>(`() => localStorage.getItem('unsavedProjectNotes')`)).toBeNull();
   });
 
   const closings: [string, (a: App) => Promise<void>][] = [
