@@ -74,16 +74,14 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), &shell);
 }
 
-void on_view_close(WebKitWebView*, gpointer data) {
-  Shell& shell = *static_cast<Shell*>(data);
-  if (shell.window) gtk_widget_destroy(shell.window);
-}
+void on_view_close(WebKitWebView*, gpointer data) { request_close(*static_cast<Shell*>(data)); }
 
 void on_window_destroy(GtkWidget*, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
-  // The page keeps nothing of its own, so its process is ended outright: in
-  // WebKitGTK 2.50 the orderly shutdown can abort it, in the exit of a
-  // worker thread that drew with WebGL.
+  // The page has had its chance to finish its saves (request_close), so its
+  // process is ended outright: in WebKitGTK 2.50 the orderly shutdown can
+  // abort it, in the exit of a worker thread that drew with WebGL.
+  end_close_handling(shell);
   if (shell.view) webkit_web_view_terminate_web_process(shell.view);
   shell.window = nullptr;
   shell.view = nullptr;
@@ -195,6 +193,7 @@ void build_window(Shell& shell, bool native_dialogs) {
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroy), &shell);
+  install_close_handling(shell);
   webkit_web_view_load_uri(shell.view, start_address(w).c_str());
   if (w.maximized) gtk_window_maximize(window);
   if (w.fullscreen) gtk_window_fullscreen(window);
@@ -231,6 +230,7 @@ Result<int> Builder::run(AppContext context, const RunOptions& options) {
   register_instance(shell, options.instance_id);
   gtk_main();
   if (shell.window) gtk_widget_destroy(shell.window);
+  end_close_handling(shell);
   unregister_instance(shell);
   g_clear_object(&shell.web_context);
   return 0;

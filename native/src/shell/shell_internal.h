@@ -30,6 +30,14 @@ struct DropState {
   int x = 0, y = 0;
 };
 
+// The window's close while the page finishes its saves (window_close.cpp).
+struct CloseState {
+  bool asked = false;              // the page has been asked; the window is going
+  guint timeout = 0;               // the bound on the wait for its answer
+  GCancellable* cancel = nullptr;  // the question to the page
+  guint signal_sources[3] = {};    // SIGTERM, SIGINT, SIGHUP
+};
+
 struct Shell {
   AppContext context;
   std::unique_ptr<AppState> state;
@@ -43,6 +51,7 @@ struct Shell {
 
   std::map<std::string, std::set<std::int64_t>> listeners;  // event -> listener ids
   DropState drop;
+  CloseState closing;
   GtkApplication* app = nullptr;  // answers a second launch on the same vault
 #ifdef KELVANE_AUTOMATION_ENABLED
   nlohmann::json last_script_dialog;  // what the last page dialog showed, and its answer
@@ -69,6 +78,17 @@ void register_instance(Shell& shell, const std::string& instance_id);
 
 // Gives the registration up (the window has closed).
 void unregister_instance(Shell& shell);
+
+// Has every close of the window (the window manager's, the quit signals)
+// go through request_close. Call once the window exists.
+void install_close_handling(Shell& shell);
+
+// Closes the window once the page has finished its pending saves, or after
+// kCloseWaitMs at the latest; a second request while waiting changes nothing.
+void request_close(Shell& shell);
+
+// Drops what install_close_handling and request_close left (the window is gone).
+void end_close_handling(Shell& shell);
 
 // Answers the page's alerts and confirmations with the shell's own dialogs.
 void install_script_dialogs(Shell& shell);

@@ -2,6 +2,7 @@ import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { App } from './App';
 import { installFakeBridge, type FakeBridge } from '@/testing/fakeBridge';
+import { resetProjectNotes, UNSAVED_NOTES_KEY } from '@/features/projects/projectNotes';
 
 // The pages are other modules' work: stand-ins keep these tests on the frame.
 vi.mock('@/features/models/ModelsLibraryPage', () => ({ ModelsLibraryPage: () => <p>models page</p> }));
@@ -155,5 +156,28 @@ describe('App routes', () => {
     at('/projects/4f1c-aa');
     render(<App />);
     expect(await screen.findByText('project page')).toBeInTheDocument();
+  });
+});
+
+describe('App and the notes left unsaved', () => {
+  // Earlier tests' pages started the one saver already.
+  beforeEach(() => resetProjectNotes());
+  afterEach(() => resetProjectNotes());
+
+  it('sends the notes an earlier page left unsaved once the vault is ready, and answers the shell before close', async () => {
+    window.localStorage.setItem(UNSAVED_NOTES_KEY, JSON.stringify({ p1: 'typed before the crash' }));
+    const bridge = installFakeBridge();
+    const init = deferred();
+    bridge.handlers.initialize_vault = () => init.promise;
+    at('/settings');
+    render(<App />);
+    const saves = () => bridge.calls.filter((c) => c.cmd === 'set_project_notes').map((c) => c.args);
+    expect(saves()).toEqual([]);
+    await act(async () => init.resolve(null));
+    await vi.waitFor(() => expect(saves()).toEqual([{ projectId: 'p1', notes: 'typed before the crash' }]));
+    const beforeClose = window.__KELVANE_BEFORE_CLOSE__;
+    expect(beforeClose).toBeTypeOf('function');
+    expect(await beforeClose?.()).toEqual([]);
+    expect(window.localStorage.getItem(UNSAVED_NOTES_KEY)).toBeNull();
   });
 });

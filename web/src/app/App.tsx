@@ -1,9 +1,11 @@
 // Root component: holds the theme, prepares the vault once behind the splash,
-// then shows the frame with the routes.
+// then starts the notes saver (which sends notes an earlier page left
+// unsaved) and shows the frame with the routes.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { BrowserRouter } from 'react-router';
 import { initializeVault } from '@/lib/native/commands';
+import { startProjectNotes } from '@/features/projects/projectNotes';
 import { applyTheme, nextTheme, readTheme } from './theme';
 import { Splash } from './Splash';
 import { AppRoutes } from './routes';
@@ -22,7 +24,10 @@ export function App() {
     started.current = true;
     initializeVault()
       .catch((error: unknown) => console.error(error))
-      .finally(() => setReady(true));
+      .finally(() => {
+        startProjectNotes();
+        setReady(true);
+      });
   }, []);
 
   const toggleTheme = useCallback(() => setTheme((t) => nextTheme(t)), []);

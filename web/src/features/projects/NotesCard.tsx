@@ -1,19 +1,44 @@
-// The folding card of a project's notes: its head shows whether a save is
-// outstanding ("Saving…") or the stored notes are non-empty ("Saved"); the
-// text area reports every change to the page, which saves automatically.
+// The folding card of a project's notes: its head shows where the notes
+// stand: "Saving…" from the first change until the save has succeeded, "Not
+// saved" with the command's text after a failed save, and "Saved" when the
+// text shown is stored and non-empty. The text area reports every change to
+// the page, which saves automatically.
 
 import { ChevronDown, ChevronUp } from 'lucide-react';
+import type { NotesStatus } from './notesSaver';
 
 export interface NotesCardProps {
   text: string;
-  storedNotes: string;
-  saving: boolean;
+  status: NotesStatus;
   open: boolean;
   onToggle: () => void;
   onChange: (text: string) => void;
 }
 
-export function NotesCard({ text, storedNotes, saving, open, onToggle, onChange }: NotesCardProps) {
+function StatusLabel({ status, text }: { status: NotesStatus; text: string }) {
+  if (status.kind === 'saving') {
+    return (
+      <span data-testid="notes-status" className="text-xs font-normal text-caption">
+        Saving…
+      </span>
+    );
+  }
+  if (status.kind === 'failed') {
+    return (
+      <span data-testid="notes-status" role="alert" className="min-w-0 text-xs font-normal text-danger-notice-ink">
+        Not saved: <span data-testid="notes-error">{status.error}</span>
+      </span>
+    );
+  }
+  if (text === '') return null;
+  return (
+    <span data-testid="notes-status" className="text-xs font-normal text-sage-500">
+      Saved
+    </span>
+  );
+}
+
+export function NotesCard({ text, status, open, onToggle, onChange }: NotesCardProps) {
   return (
     <div
       data-testid="notes-card"
@@ -28,15 +53,7 @@ export function NotesCard({ text, storedNotes, saving, open, onToggle, onChange 
       >
         <span className="flex items-center gap-2">
           📝 Project Notes
-          {saving ? (
-            <span data-testid="notes-status" className="text-xs font-normal text-caption">
-              Saving…
-            </span>
-          ) : storedNotes !== '' ? (
-            <span data-testid="notes-status" className="text-xs font-normal text-sage-500">
-              Saved
-            </span>
-          ) : null}
+          <StatusLabel status={status} text={text} />
         </span>
         {open ? (
           <ChevronUp size={16} className="text-caption" />

@@ -4,6 +4,7 @@ import type { Model } from '@/lib/native/types';
 import { makeModel } from '@/testing/models';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 import { ProjectPage } from './ProjectPage';
+import { resetProjectNotes } from './projectNotes';
 import { makeProject } from './testProjects';
 
 interface Seed {
@@ -34,12 +35,84 @@ function mountPage(seed: Seed = {}, handlers: Record<string, FakeHandler> = {}) 
   return { bridge, sent };
 }
 
+// Goes to `path` from anywhere in the page, as the sidebar and the cards do.
+function GoTo({ path }: { path: string }) {
+  const navigate = useNavigate();
+  return (
+    <button type="button" onClick={() => navigate(path)}>
+      go {path}
+    </button>
+  );
+}
+
+interface HeldSave {
+  projectId: string;
+  notes: string;
+  finish: () => void;
+  fail: (error: unknown) => void;
+}
+
+// Two projects whose notes live in `db` as the database would keep them: a
+// save lands when the test finishes it (`held`), or at once with `landAtOnce`.
+function mountTwoProjects(db: Record<string, string>, { landAtOnce = true } = {}) {
+  const held: HeldSave[] = [];
+  const bridge = installFakeBridge({
+    find_viewer: () => null,
+    get_project: (args) => makeProject({ id: String(args.id), name: `Project ${String(args.id)}` }),
+    get_project_models: () => [],
+    get_project_notes: (args) => db[String(args.projectId)] ?? '',
+    set_project_notes: (args) => {
+      const projectId = String(args.projectId);
+      const notes = String(args.notes);
+      if (landAtOnce) {
+        db[projectId] = notes;
+        return null;
+      }
+      return new Promise((resolve, reject) =>
+        held.push({
+          projectId,
+          notes,
+          finish: () => {
+            db[projectId] = notes;
+            resolve(null);
+          },
+          fail: reject,
+        }),
+      );
+    },
+  });
+  render(
+    <MemoryRouter initialEntries={['/projects/p1']}>
+      <GoTo path="/projects" />
+      <GoTo path="/projects/p1" />
+      <GoTo path="/projects/p2" />
+      <Routes>
+        <Route path="/projects" element={<p>projects list</p>} />
+        <Route path="/projects/:id" element={<ProjectPage />} />
+      </Routes>
+    </MemoryRouter>,
+  );
+  const saves = () =>
+    bridge.calls.filter((c) => c.cmd === 'set_project_notes').map((c) => `${String(c.args.projectId)}:${String(c.args.notes)}`);
+  return { held, saves };
+}
+
+// With fake timers: lets the page's commands answer and React render.
+const settle = () => act(async () => vi.advanceTimersByTimeAsync(0));
+const go = async (path: string) => {
+  await act(async () => fireEvent.click(screen.getByRole('button', { name: `go ${path}` })));
+  await settle();
+};
+const type = (text: string) => fireEvent.change(screen.getByTestId('notes-text'), { target: { value: text } });
+const title = () => screen.queryByTestId('project-title')?.textContent ?? null;
+
 const shown = () => screen.findByTestId('project-page');
 const status = () => screen.queryByTestId('notes-status')?.textContent ?? null;
 
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
+  resetProjectNotes();
 });
 
 describe('ProjectPage loading', () => {
@@ -115,21 +188,53 @@ describe('ProjectPage notes', () => {
     expect(status()).toBeNull();
   });
 
-  it('shows "Saving…" while the save is out; a failed save keeps the text and the stored status', async () => {
-    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    let fail: (reason: unknown) => void = () => {};
+  it('shows "Saving…" from the first keystroke until the save has succeeded, never "Saved" before', async () => {
+    let finish: () => void = () => {};
     mountPage({ notes: 'kept' }, {
-      set_project_notes: () => new Promise((_, reject) => (fail = reject)),
+      set_project_notes: () => new Promise((resolve) => (finish = () => resolve(null))),
+    });
+    await shown();
+    expect(status()).toBe('Saved');
+    vi.useFakeTimers();
+    const seen: (string | null)[] = [];
+    for (const text of ['kept ', 'kept a', 'kept ab']) {
+      type(text);
+      seen.push(status());
+      await act(async () => vi.advanceTimersByTimeAsync(300));
+      seen.push(status());
+    }
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    seen.push(status());
+    expect(seen).toEqual(Array(7).fill('Saving…'));
+    await act(async () => finish());
+    expect(status()).toBe('Saved');
+  });
+
+  it('a failed save shows "Not saved" with the command\'s text and keeps the text; the next edit tries again', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const answers: ((ok: boolean) => void)[] = [];
+    const { sent } = mountPage({ notes: 'kept' }, {
+      set_project_notes: () =>
+        new Promise((resolve, reject) =>
+          answers.push((ok) => (ok ? resolve(null) : reject('attempt to write a readonly database'))),
+        ),
     });
     await shown();
     vi.useFakeTimers();
-    fireEvent.change(screen.getByTestId('notes-text'), { target: { value: 'changed' } });
+    type('changed');
     await act(async () => vi.advanceTimersByTimeAsync(1000));
     expect(status()).toBe('Saving…');
-    await act(async () => fail('database is locked'));
-    expect(status()).toBe('Saved');
+    await act(async () => answers[0](false));
+    expect(status()).toBe('Not saved: attempt to write a readonly database');
+    expect(screen.getByTestId('notes-status')).toHaveAttribute('role', 'alert');
     expect(screen.getByTestId('notes-text')).toHaveValue('changed');
-    expect(log).toHaveBeenCalledWith('database is locked');
+    expect(log).toHaveBeenCalledWith('attempt to write a readonly database');
+    type('changed again');
+    expect(status()).toBe('Saving…');
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    await act(async () => answers[1](true));
+    expect(sent('set_project_notes').map((a) => a.notes)).toEqual(['changed', 'changed again']);
+    expect(status()).toBe('Saved');
   });
 
   it('leaving the page does not cancel a scheduled save', async () => {
@@ -142,6 +247,79 @@ describe('ProjectPage notes', () => {
     expect(screen.getByText('projects list')).toBeInTheDocument();
     await act(async () => vi.advanceTimersByTimeAsync(1000));
     expect(sent('set_project_notes')).toEqual([{ projectId: 'p1', notes: 'last words' }]);
+  });
+});
+
+describe('ProjectPage notes on leaving and coming back', () => {
+  it('leaving with a save scheduled sends it at once; coming back shows it and the next edit keeps both parts', async () => {
+    const db: Record<string, string> = { p1: 'Alpha notes one' };
+    const { saves } = mountTwoProjects(db);
+    await shown();
+    vi.useFakeTimers();
+    type('Alpha notes one two');
+    await act(async () => vi.advanceTimersByTimeAsync(100));
+    await go('/projects');
+    expect(saves()).toEqual(['p1:Alpha notes one two']);
+    await go('/projects/p1');
+    expect(screen.getByTestId('notes-text')).toHaveValue('Alpha notes one two');
+    expect(status()).toBe('Saved');
+    type('Alpha notes one two three');
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(db.p1).toBe('Alpha notes one two three');
+  });
+
+  it('coming back while the save is under way shows the text being saved and "Saving…" until it lands', async () => {
+    const db: Record<string, string> = { p1: 'old' };
+    const { held } = mountTwoProjects(db, { landAtOnce: false });
+    await shown();
+    vi.useFakeTimers();
+    type('new text');
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(held.map((h) => h.notes)).toEqual(['new text']);
+    await go('/projects');
+    await go('/projects/p1');
+    expect(db.p1).toBe('old');
+    expect(screen.getByTestId('notes-text')).toHaveValue('new text');
+    expect(status()).toBe('Saving…');
+    await act(async () => held[0].finish());
+    expect(status()).toBe('Saved');
+    expect(held).toHaveLength(1);
+  });
+
+  it('two projects typed in turn keep each one\'s text in its own project', async () => {
+    const db: Record<string, string> = { p1: 'first', p2: 'second' };
+    mountTwoProjects(db);
+    await shown();
+    vi.useFakeTimers();
+    type('first +1');
+    await go('/projects/p2');
+    expect(title()).toBe('Project p2');
+    expect(screen.getByTestId('notes-text')).toHaveValue('second');
+    type('second +2');
+    await go('/projects/p1');
+    expect(title()).toBe('Project p1');
+    expect(screen.getByTestId('notes-text')).toHaveValue('first +1');
+    await go('/projects/p2');
+    expect(screen.getByTestId('notes-text')).toHaveValue('second +2');
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(db).toEqual({ p1: 'first +1', p2: 'second +2' });
+  });
+
+  it('leaving after a failed save tries once more; coming back shows the unsaved text and "Not saved"', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const db: Record<string, string> = { p1: 'stored' };
+    const { held, saves } = mountTwoProjects(db, { landAtOnce: false });
+    await shown();
+    vi.useFakeTimers();
+    type('unsaved');
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    await act(async () => held[0].fail('disk I/O error'));
+    await go('/projects');
+    expect(saves()).toEqual(['p1:unsaved', 'p1:unsaved']);
+    await act(async () => held[1].fail('disk I/O error'));
+    await go('/projects/p1');
+    expect(screen.getByTestId('notes-text')).toHaveValue('unsaved');
+    expect(status()).toBe('Not saved: disk I/O error');
   });
 });
 

@@ -1,9 +1,10 @@
 // One project's page at "/projects/:id": its name and file count, its notes
-// saved automatically a second after the last change, and its models as
+// saved automatically a second after the last change (through the page's one
+// notes saver, which also holds the text not stored yet), and its models as
 // cards with the detail panel beside them. Files are uploaded into the
 // project through the import wizard. A failed load leads back to the list.
 
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ArrowLeft, FolderOpen, Upload } from 'lucide-react';
 import type { Model, Project } from '@/lib/native/types';
@@ -12,7 +13,6 @@ import {
   getProjectModels,
   getProjectNotes,
   openProjectFolder,
-  setProjectNotes,
 } from '@/lib/native/commands';
 import { Button } from '@/components/Button';
 import { EmptyState } from '@/components/EmptyState';
@@ -20,7 +20,7 @@ import { ModelCard } from '@/components/model-card/ModelCard';
 import { ModelDetailPanel } from '@/components/model-detail/ModelDetailPanel';
 import { ImportWizard } from '@/components/import-wizard/ImportWizard';
 import { NotesCard } from './NotesCard';
-import { NotesSaver } from './notesSaver';
+import { projectNotes } from './projectNotes';
 import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { useModelActions } from '@/hooks/useModelActions';
 import { useReportFailure } from '@/components/failure-notice/failureReport';
@@ -37,9 +37,7 @@ export function ProjectPage() {
   const [selected, setSelected] = useState<Model | null>(null);
   const [loading, setLoading] = useState(true);
   const [uploading, setUploading] = useState(false);
-  const [storedNotes, setStoredNotes] = useState('');
   const [notesText, setNotesText] = useState('');
-  const [saving, setSaving] = useState(false);
   const [notesOpen, setNotesOpen] = useState(false);
   const reportFailure = useReportFailure();
   const { viewerAvailable, onOpen, onOpenInViewer, onDelete, onThumbnailUpdate } = useModelActions({
@@ -48,37 +46,30 @@ export function ProjectPage() {
     deletePrompt: modelDeletePrompt,
   });
 
-  // The project shown now; a save that ends after the page moved on to
-  // another project does not touch this one's stored notes.
-  const shownIdRef = useRef(projectId);
-  shownIdRef.current = projectId;
+  const notes = projectNotes();
+  const notesStatus = useSyncExternalStore(notes.subscribe, () => notes.status(projectId));
 
-  // One saver for the page's life. It is not stopped when the page is left:
-  // a scheduled save is still sent when its second is up.
-  const saverRef = useRef<NotesSaver | null>(null);
-  if (saverRef.current === null) {
-    saverRef.current = new NotesSaver({
-      save: setProjectNotes,
-      onSavingChange: setSaving,
-      onSaved: (id, text) => {
-        if (id === shownIdRef.current) setStoredNotes(text);
-      },
-      onError: (error) => console.error(error),
-    });
-  }
+  // Leaving the project (another route, or another project) sends its
+  // scheduled save at once, or a failed one once more.
+  useEffect(() => {
+    return () => {
+      void projectNotes().flush(projectId);
+    };
+  }, [projectId]);
 
   const load = useCallback(() => {
     setLoading(true);
     return Promise.all([getProject(projectId), getProjectModels(projectId), getProjectNotes(projectId)]);
   }, [projectId]);
   useLatestLoad(load, {
-    onAnswer: ([answeredProject, answeredModels, notes]) => {
+    onAnswer: ([answeredProject, answeredModels, storedNotes]) => {
+      // Text typed here and not stored yet wins over what was read.
+      const text = notes.unsaved(projectId) ?? storedNotes;
       setProject(answeredProject);
       setModels(answeredModels);
       setSelected(null);
-      setStoredNotes(notes);
-      setNotesText(notes);
-      setNotesOpen(notes !== '');
+      setNotesText(text);
+      setNotesOpen(text !== '');
     },
     onFailure: (error) => {
       reportFailure("Couldn't open the project", error);
@@ -90,7 +81,7 @@ export function ProjectPage() {
   const onNotesChange = useCallback(
     (text: string) => {
       setNotesText(text);
-      saverRef.current?.change(projectId, text);
+      projectNotes().change(projectId, text);
     },
     [projectId],
   );
@@ -159,8 +150,7 @@ export function ProjectPage() {
         <div className="flex flex-col gap-5 p-6">
           <NotesCard
             text={notesText}
-            storedNotes={storedNotes}
-            saving={saving}
+            status={notesStatus}
             open={notesOpen}
             onToggle={() => setNotesOpen((open) => !open)}
             onChange={onNotesChange}
