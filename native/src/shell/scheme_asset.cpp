@@ -208,8 +208,9 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
   card_pictures().request(Fd(file->release()), std::move(key), [reply](CardPictureAnswer answer) {
     auto* carried = new CardPictureReply{std::move(reply->request), std::move(reply->path),
                                          reply->size, std::move(answer)};
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, finish_card_picture, carried,
-                               [](gpointer p) { delete static_cast<CardPictureReply*>(p); });
+    // Always through the main loop, never run here on the worker.
+    g_idle_add_full(G_PRIORITY_DEFAULT, finish_card_picture, carried,
+                    [](gpointer p) { delete static_cast<CardPictureReply*>(p); });
   });
 }
 
