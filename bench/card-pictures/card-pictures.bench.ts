@@ -24,7 +24,8 @@ const fetchAll = `async (paths, box, parallel) => {
       const p = paths[next++];
       const r = await fetch('asset://localhost/' + encodeURIComponent(p) + '?size=' + box);
       if (!r.ok) failed++;
-      bytes += (await r.arrayBuffer()).byteLength;
+      const n = (await r.arrayBuffer()).byteLength; // read before adding: += would add to a stale total
+      bytes += n;
     }
   };
   await Promise.all(Array.from({ length: parallel }, one));
