@@ -47,7 +47,6 @@ std::string scale(int fd, int box) {
   const std::optional<Kind> kind = sniff(fd);
   if (!kind) return {};
   if (*kind == Kind::kPng && !png_chunks_fit(fd)) return {};
-  if (!vips_ready()) return {};
   // The file the caller opened and checked, not whatever the path names now.
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
   vips::VImage header = open_header(name, *kind);
@@ -82,6 +81,9 @@ std::string scale(int fd, int box) {
 }  // namespace
 
 std::string scale_card_picture(int fd, int box) {
+  // Started before anything else: libvips's error buffer is cleared below
+  // on every way out, and touching it before the library is set up crashes.
+  if (!vips_ready()) return {};
   try {
     std::string bytes = scale(fd, box);
     vips_error_clear();

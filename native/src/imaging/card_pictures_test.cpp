@@ -322,8 +322,8 @@ TEST(CardPicturesTest, SameFileIsAnsweredFromTheCacheAndAReplacedOneIsMadeAgain)
   };
   const std::string dir = tmp / "cache";
   {
+    Answers answers;  // outlives the workers that answer into it
     CardPictures pictures(std::make_unique<PictureCache>(dir, 1 << 20), scaler, 2);
-    Answers answers;
     pictures.request(open_file(source), key_of(source, 256), answers.done());
     answers.wait_for(1);
     pictures.request(open_file(source), key_of(source, 256), answers.done());
@@ -343,8 +343,8 @@ TEST(CardPicturesTest, SameFileIsAnsweredFromTheCacheAndAReplacedOneIsMadeAgain)
     EXPECT_EQ(*got[2].picture, "scaled(second, longer thumbnail)@256");
   }
   // A later run finds it in the cache.
-  CardPictures again(std::make_unique<PictureCache>(dir, 1 << 20), scaler, 1);
   Answers answers;
+  CardPictures again(std::make_unique<PictureCache>(dir, 1 << 20), scaler, 1);
   again.request(open_file(source), key_of(source, 256), answers.done());
   auto got = answers.wait_for(1);
   EXPECT_EQ(made, 2);
@@ -356,8 +356,8 @@ TEST(CardPicturesTest, BrokenSourceIsAnsweredAsItIsAndNothingIsCached) {
   const std::string source = tmp / "broken.png";
   write_file(source, "\x89PNG\r\n\x1a\n but nothing after");
   const std::string dir = tmp / "cache";
-  CardPictures pictures(std::make_unique<PictureCache>(dir, 1 << 20), scale_card_picture, 2);
   Answers answers;
+  CardPictures pictures(std::make_unique<PictureCache>(dir, 1 << 20), scale_card_picture, 2);
   pictures.request(open_file(source), key_of(source, 256), answers.done());
   auto got = answers.wait_for(1);
   ASSERT_EQ(got.size(), 1u);
@@ -381,8 +381,8 @@ TEST(CardPicturesTest, ConcurrentRequestsForOnePictureMakeItOnce) {
       return std::string("scaled");
     };
     auto cache = cached ? std::make_unique<PictureCache>(tmp / "cache", 1 << 20) : nullptr;
-    CardPictures pictures(std::move(cache), scaler, 4);
     Answers answers;
+    CardPictures pictures(std::move(cache), scaler, 4);
     constexpr int kRequests = 12;
     std::vector<std::thread> callers;
     for (int i = 0; i < kRequests; ++i) {
@@ -408,9 +408,9 @@ TEST(CardPicturesTest, ThrowingScalerAnswersTheStoredFile) {
   TempDir tmp;
   const std::string source = tmp / "m.png";
   write_file(source, "thumbnail");
+  Answers answers;
   CardPictures pictures(
       nullptr, [](int, int) -> std::string { throw std::runtime_error("boom"); }, 1);
-  Answers answers;
   pictures.request(open_file(source), key_of(source, 256), answers.done());
   auto got = answers.wait_for(1);
   ASSERT_EQ(got.size(), 1u);
