@@ -13,12 +13,13 @@
 #
 # Usage: bench/library-page/run.sh [build-dir]   (default: build; a build
 # with -DKELVANE_AUTOMATION=ON). Figures go to standard output and to
-# <build-dir>/e2e-screens/library-10000.json and library-5000.json.
+# library-10000.json and library-5000.json in $KELVANE_E2E_SCREENS (default
+# <build-dir>/e2e-screens). compare.sh runs it for a reference build too.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build}" && pwd)"
 export KELVANE_BIN="$build/kelvane" KELVANE_INVOKE="$build/kelvane-invoke"
-export KELVANE_E2E_SCREENS="$build/e2e-screens" KELVANE_E2E_HEAVY=1
+export KELVANE_E2E_SCREENS="${KELVANE_E2E_SCREENS:-$build/e2e-screens}" KELVANE_E2E_HEAVY=1
 cd "$repo/web"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
   npx vitest run -c vitest.e2e.config.ts e2e/biglibrary.e2e.test.ts

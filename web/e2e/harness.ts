@@ -140,7 +140,8 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
   const port = await freePort();
   let errors = '';
   const proc = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, HOME: home },
+    // The user's cache folder too is the temporary home's (card pictures).
+    env: { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, '.cache') },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   proc.stderr?.on('data', (d: Buffer) => (errors += d.toString()));

@@ -1,7 +1,6 @@
 #include "imaging/raster_thumbnail.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <vips/vips8>
 
 #include "imaging/lanczos.h"
+#include "imaging/vips_setup.h"
 #include "platform/paths.h"
 #include "platform/unique_fd.h"
 
@@ -33,28 +32,6 @@ std::optional<Format> format_of(std::string_view extension) {
   if (extension == "bmp") return Format::kBmp;
   if (extension == "webp") return Format::kWebp;
   return std::nullopt;
-}
-
-void drop_log(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
-
-// libvips is started once, on first use, with its log output discarded, its
-// operation cache off (every thumbnail is made once) and one worker: with
-// several, a decoder's failure on a damaged file can be lost and a partly
-// grey thumbnail written as if the file were whole.
-bool vips_ready() {
-  static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] {
-    g_log_set_handler(
-        "VIPS",
-        static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-        drop_log, nullptr);
-    if (VIPS_INIT("kelvane") != 0) return;
-    vips_cache_set_max(0);
-    vips_concurrency_set(1);
-    ok = true;
-  });
-  return ok;
 }
 
 // The thumbnail's size for a w by h picture: the longer side becomes 256,
@@ -82,31 +59,9 @@ bool starts_with_bm(const std::string& path) {
   return n == 2 && magic[0] == 'B' && magic[1] == 'M';
 }
 
-// Walks a PNG's chunk headers up to IDAT: a chunk that claims more bytes
-// than the file holds marks a damaged file. libpng would otherwise allocate
-// the claimed length (up to 2 GiB) before finding the data missing.
-bool png_chunks_fit(const std::string& path) {
+bool png_file_chunks_fit(const std::string& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.ok()) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd.get(), &st) == 0;
-  const uint64_t size = ok ? static_cast<uint64_t>(st.st_size) : 0;
-  uint64_t at = 8;  // after the signature
-  while (ok) {
-    unsigned char head[8];
-    if (::pread(fd.get(), head, sizeof head, static_cast<off_t>(at)) !=
-        static_cast<ssize_t>(sizeof head)) {
-      ok = false;
-      break;
-    }
-    const uint64_t length = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
-                            (uint64_t{head[2]} << 8) | uint64_t{head[3]};
-    const uint64_t end = at + 8 + length + 4;  // header, data, CRC
-    if (end > size) ok = false;
-    if (std::memcmp(head + 4, "IDAT", 4) == 0 || std::memcmp(head + 4, "IEND", 4) == 0) break;
-    at = end;
-  }
-  return ok;
+  return fd.ok() && png_chunks_fit(fd.get());
 }
 
 vips::VOption* load_options(int shrink, Format format) {
@@ -144,7 +99,7 @@ int shrink_on_load(Format format, int w, int h, int tw, int th) {
 std::optional<std::string> make_thumbnail(const std::string& source, Format format,
                                           const std::string& target) {
   if (format == Format::kBmp && !starts_with_bm(source)) return std::nullopt;
-  if (format == Format::kPng && !png_chunks_fit(source)) return std::nullopt;
+  if (format == Format::kPng && !png_file_chunks_fit(source)) return std::nullopt;
 
   vips::VImage header = open_picture(source, format);
   if (decoded_bytes(header) > kMaxDecodedBytes) return std::nullopt;

@@ -3,13 +3,14 @@
 // Each action callback is called with the card's `model`; an action whose
 // callback is not given is left out of the menu.
 
-import { memo, useState } from 'react';
+import { memo, useContext, useLayoutEffect, useRef, useState } from 'react';
 import { ExternalLink, Eye, Pen, Trash2 } from 'lucide-react';
 import type { Model } from '@/lib/native/types';
 import { formatRelativeDate } from '@/lib/format/dates';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { categoryBadgeLook } from './categoryBadge';
-import { cardPicture } from './pictureRule';
+import { cardPicture, cardPictureBox, cardPictureSource } from './pictureRule';
+import { CardPictureWidth } from './pictureWidth';
 import { CardMenu, type CardMenuEntry } from '@/components/card-menu/CardMenu';
 
 export interface ModelCardProps {
@@ -37,6 +38,23 @@ export const ModelCard = memo(function ModelCard({
   const [pictureFailed, setPictureFailed] = useState(false);
   const [menuOpen, setMenuOpen] = useState(false);
   const picture = cardPicture(model, pictureFailed);
+  // The picture is asked for at the size of its area; when the scaled one
+  // fails to load, the stored file is tried before the card gives up.
+  const gridWidth = useContext(CardPictureWidth);
+  const areaRef = useRef<HTMLDivElement>(null);
+  const [measuredWidth, setMeasuredWidth] = useState<number | null>(null);
+  const [sizedFailedSrc, setSizedFailedSrc] = useState<string | null>(null);
+  useLayoutEffect(() => {
+    if (gridWidth === null && areaRef.current) setMeasuredWidth(areaRef.current.clientWidth);
+  }, [gridWidth]);
+  const areaWidth = gridWidth ?? measuredWidth;
+  const box = areaWidth === null ? null : cardPictureBox(areaWidth, window.devicePixelRatio);
+  const plainSrc = cardPictureSource(model, null, false);
+  const sizedSrc = cardPictureSource(model, box, sizedFailedSrc === plainSrc);
+  const pictureError = () => {
+    if (sizedSrc !== plainSrc) setSizedFailedSrc(plainSrc);
+    else setPictureFailed(true);
+  };
   const badge = categoryBadgeLook(model.category);
 
   const entries: CardMenuEntry[] = [];
@@ -62,16 +80,19 @@ export const ModelCard = memo(function ModelCard({
           : 'border-line hover:-translate-y-0.5 hover:border-line-strong hover:shadow-xl',
       )}
     >
-      <div className="relative flex aspect-[4/3] items-center justify-center overflow-hidden rounded-t-xl bg-elevated">
-        {picture.kind === 'picture' && (
+      <div
+        ref={areaRef}
+        className="relative flex aspect-[4/3] items-center justify-center overflow-hidden rounded-t-xl bg-elevated"
+      >
+        {picture.kind === 'picture' && areaWidth !== null && (
           <img
-            src={picture.src}
+            src={sizedSrc}
             alt={model.name}
             // Decoded off the main thread, so a row coming into view does
             // not hold up the frame.
             decoding="async"
             className="h-full w-full object-cover"
-            onError={() => setPictureFailed(true)}
+            onError={pictureError}
           />
         )}
         {picture.kind === 'drawing' && (

@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefO
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { ModelGroup } from './groupByProject';
 import { fittingColumns, toRows } from './gridColumns';
+import { CardPictureWidth } from '@/components/model-card/pictureWidth';
 
 export interface VirtualGroupsProps {
   groups: readonly ModelGroup[];
@@ -74,6 +75,11 @@ export function VirtualGroups({ groups, view, scrollRef, renderEntry }: VirtualG
     virtualizer.measure();
   }, [virtualizer, view, columns, listWidth]);
 
+  // The cards' picture areas, inside their 1 px borders, so that the cards
+  // need not measure themselves.
+  const tileWidth = (listWidth - gap * (columns - 1)) / columns;
+  const pictureWidth = view === 'grid' && listWidth > 0 ? Math.max(0, tileWidth - 2) : null;
+
   return (
     <div
       ref={listRef}
@@ -107,7 +113,7 @@ export function VirtualGroups({ groups, view, scrollRef, renderEntry }: VirtualG
         >
           {rows[item.index].map((group) => (
             <div key={groupKey(group)} className="min-w-0">
-              {renderEntry(group)}
+              <CardPictureWidth.Provider value={pictureWidth}>{renderEntry(group)}</CardPictureWidth.Provider>
             </div>
           ))}
         </div>

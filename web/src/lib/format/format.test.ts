@@ -106,6 +106,16 @@ describe('assetUrl', () => {
   ])('%j gives %j', (path, url) => {
     expect(assetUrl(path)).toBe(url);
   });
+
+  it.each([
+    ['/v/t.png', 256, 'asset://localhost/%2Fv%2Ft.png?size=256'],
+    // A "?" of the file name stays in the path; only the size is the query.
+    ['/v/what?size=9.png', 240, 'asset://localhost/%2Fv%2Fwhat%3Fsize%3D9.png?size=240'],
+    ['/v/t.png', 255.6, 'asset://localhost/%2Fv%2Ft.png?size=256'],
+    ['', 256, ''],
+  ])('%j asked for at %j gives %j', (path, size, url) => {
+    expect(assetUrl(path, { size })).toBe(url);
+  });
 });
 
 describe('joinClasses', () => {

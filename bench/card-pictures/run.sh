@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# What card pictures cost: 5,000 stored thumbnails of 800 by 800 pixels asked
+# for as a card asks (asset:// with a size), with an empty cache and again
+# with a warm one: pictures per second, bytes answered, and the cache's size
+# on disk. The reference build (today's main, built elsewhere) runs the same
+# requests in the same run, alternating round by round; it answers the
+# stored files themselves.
+#
+# Usage: bench/card-pictures/run.sh <reference-build-dir> [build-dir] [rounds]
+#   build-dir defaults to build; rounds to 1. Both builds with
+#   -DKELVANE_AUTOMATION=ON. Figures go to bench/out/card-pictures-*.json.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+reference="$(cd "$1" && pwd)"
+build="$(cd "${2:-$repo/build}" && pwd)"
+rounds="${3:-1}"
+out="$repo/bench/out"
+mkdir -p "$out"
+export NO_AT_BRIDGE=1 KELVANE_BENCH_OUT="$out"
+cd "$repo/web"
+for round in $(seq 1 "$rounds"); do
+  for side in reference change; do
+    dir="$reference"; [ "$side" = change ] && dir="$build"
+    KELVANE_BIN="$dir/kelvane" KELVANE_INVOKE="$dir/kelvane-invoke" KELVANE_BENCH_LABEL="$side-$round" \
+      xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+      npx vitest run -c "$repo/bench/card-pictures/vitest.bench.config.ts"
+  done
+done
+cat "$out"/card-pictures-*.json
