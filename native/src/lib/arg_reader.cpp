@@ -88,11 +88,13 @@ std::string bytes_payload(std::string_view command, std::string_view key) {
          " but the IPC call used a bytes payload";
 }
 
+template <>
 std::expected<std::string, std::string> Decoder<std::string>::decode(const json& value) {
   if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
   return value.get<std::string>();
 }
 
+template <>
 std::expected<PathArg, std::string> Decoder<PathArg>::decode(const json& value) {
   auto text = Decoder<std::string>::decode(value);
   if (!text) return std::unexpected(std::move(text.error()));
@@ -102,6 +104,7 @@ std::expected<PathArg, std::string> Decoder<PathArg>::decode(const json& value) 
   return PathArg(std::move(*text));
 }
 
+template <>
 std::expected<int64_t, std::string> Decoder<int64_t>::decode(const json& value) {
   if (value.is_number_unsigned()) {
     uint64_t u = value.get<uint64_t>();
@@ -114,11 +117,13 @@ std::expected<int64_t, std::string> Decoder<int64_t>::decode(const json& value) 
   return std::unexpected(invalid_type(value, "i64"));
 }
 
+template <>
 std::expected<bool, std::string> Decoder<bool>::decode(const json& value) {
   if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
   return value.get<bool>();
 }
 
+template <>
 std::expected<Object, std::string> Decoder<Object>::decode(const json& value) {
   if (!value.is_object()) return std::unexpected(invalid_type(value, "a map"));
   return Object{CommandArgs{&value, false}};

@@ -38,28 +38,19 @@ namespace detail {
 // Converts a present value to T. The kinds: std::string, PathArg (a text
 // without a NUL byte), int64_t, bool, Object, and std::vector of any of them.
 template <typename T>
-struct Decoder;
-
-template <>
-struct Decoder<std::string> {
-  static std::expected<std::string, std::string> decode(const nlohmann::json& value);
+struct Decoder {
+  static std::expected<T, std::string> decode(const nlohmann::json& value);
 };
 template <>
-struct Decoder<PathArg> {
-  static std::expected<PathArg, std::string> decode(const nlohmann::json& value);
-};
+std::expected<std::string, std::string> Decoder<std::string>::decode(const nlohmann::json&);
 template <>
-struct Decoder<int64_t> {
-  static std::expected<int64_t, std::string> decode(const nlohmann::json& value);
-};
+std::expected<PathArg, std::string> Decoder<PathArg>::decode(const nlohmann::json&);
 template <>
-struct Decoder<bool> {
-  static std::expected<bool, std::string> decode(const nlohmann::json& value);
-};
+std::expected<int64_t, std::string> Decoder<int64_t>::decode(const nlohmann::json&);
 template <>
-struct Decoder<Object> {
-  static std::expected<Object, std::string> decode(const nlohmann::json& value);
-};
+std::expected<bool, std::string> Decoder<bool>::decode(const nlohmann::json&);
+template <>
+std::expected<Object, std::string> Decoder<Object>::decode(const nlohmann::json&);
 
 // "invalid type: {found}, expected {expected}".
 std::string invalid_type(const nlohmann::json& value, std::string_view expected);

@@ -72,14 +72,14 @@ constexpr std::string_view kOpenPanel = "plugin:dialog|open";
 std::string extension_pattern(const std::string& extension) {
   if (extension == "*") return "*";
   std::string pattern = "*.";
-  for (unsigned char c : extension) {
+  for (char c : extension) {
     if (g_ascii_isalpha(c)) {
       pattern += '[';
-      pattern += static_cast<char>(g_ascii_tolower(c));
-      pattern += static_cast<char>(g_ascii_toupper(c));
+      pattern += g_ascii_tolower(c);
+      pattern += g_ascii_toupper(c);
       pattern += ']';
     } else {
-      pattern += static_cast<char>(c);
+      pattern += c;
     }
   }
   return pattern;
@@ -259,9 +259,15 @@ void emit_event(Shell& shell, std::string_view event, const nlohmann::json& payl
   std::string script;
   std::string name = nlohmann::json(std::string(event)).dump();
   std::string data = payload.dump();
-  for (std::int64_t id : it->second)
-    script += "window.__KELVANE__&&window.__KELVANE__.__dispatch(" + std::to_string(id) + "," +
-              name + "," + data + ");";
+  for (std::int64_t id : it->second) {
+    script += "window.__KELVANE__&&window.__KELVANE__.__dispatch(";
+    script += std::to_string(id);
+    script += ',';
+    script += name;
+    script += ',';
+    script += data;
+    script += ");";
+  }
   webkit_web_view_evaluate_javascript(shell.view, script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
