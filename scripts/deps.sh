@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
+  clang-16 clang-tidy-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev
   libvips-dev libvips-tools imagemagick libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev

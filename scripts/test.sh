@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: the native formatting check, the web type
 # checks, lint and unit tests, the native build with its unit, driver and
-# end-to-end tests, the same unit tests under ASan+UBSan, and the fuzzers for a
+# end-to-end tests, clang-tidy, the same unit tests under ASan+UBSan, the ZIP
+# entry writer and import tests under ThreadSanitizer, and the fuzzers for a
 # short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,16 +16,45 @@ git ls-files 'native/*.cpp' 'native/*.h' | xargs clang-format --dry-run -Werror
 echo "== web: install, type checks, lint and unit tests"
 (cd web && npm ci --no-audit --no-fund && npx tsc --noEmit -p tsconfig.e2e.json && npx eslint src && npx vitest run)
 
+# The web formatter's check (web/.prettierrc.json). Off until the whole web
+# tree is reformatted in one commit of its own, after the open branches have
+# landed; KELVANE_WEB_FORMAT_CHECK=1 runs it now.
+if [ "${KELVANE_WEB_FORMAT_CHECK:-0}" = 1 ]; then
+  echo "== web: formatting"
+  (cd web && npm run --silent format:check)
+fi
+
 echo "== native: build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_AUTOMATION=ON -DKELVANE_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
+
+echo "== native: clang-tidy (.clang-tidy) over native/src"
+# clang 16 spells C++23 "c++2b", and libstdc++ 12 offers <expected> only to
+# compilers announcing C++20 concepts, which clang 16 does not yet; these
+# arguments let it read the sources and headers that g++ builds.
+run-clang-tidy-16 -p build -j "$jobs" -quiet -extra-arg=-std=c++2b \
+  -extra-arg=-U__cpp_concepts -extra-arg=-D__cpp_concepts=202002L "^$PWD/native/src/.*\.cpp\$"
 
 echo "== native: unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANE_SANITIZE=ON -DKELVANE_SHELL=OFF -DKELVANE_WERROR=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE "e2e|bench"
+
+echo "== native: the ZIP entry writer and import tests under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_TSAN=ON -DKELVANE_SHELL=OFF -DKELVANE_WERROR=ON
+cmake --build build-tsan -j "$jobs" --target zip_entry_writer_tests zip_import_tests import_safety_tests import_tests
+# The driver that the tests start is built with ThreadSanitizer too and reads
+# the same options. libvips, GLib and the image codecs are not instrumented:
+# libvips' worker threads hand buffers over through GLib's locks, which the
+# sanitizer cannot see, so accesses made inside those libraries are not
+# checked (ignore_noninstrumented_modules); every access of our own code is.
+# setarch -R: this toolchain's ThreadSanitizer does not cope with the address
+# randomization of recent kernels.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
+  setarch -R ctest --test-dir build-tsan -j "$jobs" --output-on-failure \
+  -R '^(EntryWriter|ZipImport|ImportSafety|FullDisk|ImportTest|PictureCommandsTest)\.'
 
 echo "== native: fuzzers"
 CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \

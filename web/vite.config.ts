@@ -8,7 +8,8 @@ import tailwindcss from '@tailwindcss/vite';
 export default defineConfig({
   resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
   plugins: [react(), tailwindcss()],
-  // The development server the shell's debug build loads from.
+  // `npm run dev` serves the page alone, in a browser without the native
+  // bridge; no build of the shell loads from this server.
   server: { port: 1420, strictPort: true },
   build: {
     outDir: '../dist',

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "db/row_readers.h"
 #include "db/schema.h"
@@ -126,6 +128,38 @@ TEST_F(DatabaseTest, ErrorTexts) {
   auto none =
       query_one(*db, "SELECT id, name FROM tags WHERE id = ?1", row_to_tag, std::string("zzz"));
   EXPECT_EQ(none.error(), "Query returned no rows");
+}
+
+TEST_F(DatabaseTest, BindsAListKnownOnlyAtRunTime) {
+  ASSERT_TRUE(initialize_database(path_));
+  auto db = Database::open(path_);
+  ASSERT_TRUE(db);
+  struct Case {
+    const char* sql;
+    std::vector<std::string> values;
+    std::string answer_or_error;
+  };
+  const Case cases[] = {
+      {"SELECT 'none'", {}, "none"},
+      {"SELECT ?1 || ?1", {"x"}, "xx"},  // a number used twice is bound once
+      {"SELECT ?1 || ?2 || ?3 || ?4 || ?5 || ?6 || ?7 || ?8",
+       {"a", "b", "c", "d", "e", "f", "g", "h"},
+       "abcdefgh"},
+      {"SELECT ?1 || ?2", {"a"}, "Wrong number of parameters passed to query. Got 1, needed 2"},
+      {"SELECT ?1", {"a", "b"}, "Wrong number of parameters passed to query. Got 2, needed 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    auto stmt = db->prepare(c.sql);
+    ASSERT_TRUE(stmt) << stmt.error();
+    auto bound = stmt->bind_list(c.values);
+    if (!bound) {
+      EXPECT_EQ(bound.error(), c.answer_or_error);
+      continue;
+    }
+    ASSERT_TRUE(*stmt->step());
+    EXPECT_EQ(*stmt->text(0), c.answer_or_error);
+  }
 }
 
 TEST_F(DatabaseTest, ConnectionSettings) {

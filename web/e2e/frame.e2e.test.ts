@@ -1,11 +1,13 @@
 // The page frame in the real window: theme from local storage, the start
-// route, the sidebar's active entry, and screenshots of both looks.
+// route, the sidebar's active entry, and both looks as painted (light and dark
+// page colours, readable text), with a screenshot of each.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, until } from 'selenium-webdriver';
 import { startApp, type App } from './harness';
+import { lookOf } from './looks';
 
 async function frameShown(app: App): Promise<void> {
   await app.driver.wait(until.elementLocated(By.css('nav a[aria-label="Models"]')), 20_000);
@@ -101,10 +103,14 @@ describe('the frame on first launch', () => {
     expect(await activeLabels(app)).toEqual([]);
   });
 
-  it('takes a screenshot of the light frame', async () => {
+  it('shows the light frame: dark, readable text on a light page', async () => {
     await app.driver.get('kelvane://localhost/');
     await frameShown(app);
+    await app.driver.wait(until.elementLocated(By.css('[data-testid="library-empty"]')), 20_000);
     await painted(app);
+    const page = await lookOf(app, 'No models found');
+    expect(page.backgroundLuminance).toBeGreaterThan(0.7);
+    expect(page.contrast).toBeGreaterThanOrEqual(4.5);
     await app.screenshot('frame-light');
   });
 });
@@ -139,7 +145,11 @@ describe('the frame with "dark" stored', () => {
       `() => getComputedStyle(document.querySelector('aside')).backgroundColor`,
     );
     expect(background).toBe('rgb(26, 26, 26)');
+    await app.driver.wait(until.elementLocated(By.css('[data-testid="library-empty"]')), 20_000);
     await painted(app);
+    const page = await lookOf(app, 'No models found');
+    expect(page.backgroundLuminance).toBeLessThan(0.05);
+    expect(page.contrast).toBeGreaterThanOrEqual(4.5);
     await app.screenshot('frame-dark');
   });
 });

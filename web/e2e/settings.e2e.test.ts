@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, until } from 'selenium-webdriver';
 import { startApp, waitUntil, type App } from './harness';
+import { lookOf } from './looks';
 
 const TEST_PUBLISHER_KEY = 'kelvane_test_publisher';
 
@@ -173,7 +174,9 @@ describe('with the publisher reachable', () => {
     expect(await textShown(app, 'db/vault.db')).toBe(true);
   });
 
-  it('switches the theme with the button and the swatches, with screenshots of both looks', async () => {
+  it('switches the theme with the button and the swatches, painting each look readably', async () => {
+    const sections = await app.run<string[]>(`() => [...document.querySelectorAll('h2')].map((h) => h.textContent.trim())`);
+    expect(sections).toEqual(['Appearance', 'Storage', 'Vault Folders', 'Updates']);
     const look = () =>
       app.run<{ dark: boolean; stored: string | null; line: string }>(`() => ({
         dark: document.documentElement.classList.contains('dark'),
@@ -184,12 +187,19 @@ describe('with the publisher reachable', () => {
     await app.driver.findElement(By.css('[data-testid="swatch-light"]')).click();
     expect(await look()).toEqual({ dark: false, stored: 'light', line: 'Light Mode' });
     await painted(app);
+    const light = await lookOf(app, 'Appearance');
+    expect(light.backgroundLuminance).toBeGreaterThan(0.7);
+    expect(light.contrast).toBeGreaterThanOrEqual(4.5);
     await app.screenshot('settings-light');
 
     await clickButton(app, 'Switch to Dark');
     await waitUntil(async () => (await look()).dark);
     expect(await look()).toEqual({ dark: true, stored: 'dark', line: 'Dark Mode' });
     await painted(app);
+    const dark = await lookOf(app, 'Appearance');
+    expect(dark.backgroundLuminance).toBeLessThan(0.05);
+    expect(dark.contrast).toBeGreaterThanOrEqual(4.5);
+    expect(dark.text).not.toEqual(light.text);
     await app.screenshot('settings-dark');
 
     await app.driver.findElement(By.css('[data-testid="swatch-light"]')).click();
@@ -227,11 +237,19 @@ describe('with the publisher reachable', () => {
     expect(publisher.requests).not.toContain('/story');
   });
 
-  it('takes screenshots of the About page in both looks', async () => {
+  it('shows the About page\'s sections readably in both looks', async () => {
+    const sections = await app.run<string[]>(`() => [...document.querySelectorAll('h2')].map((h) => h.textContent.trim())`);
+    expect(sections).toEqual(expect.arrayContaining(['What is Kelvane?', 'Support the Project', 'About Dorvik Works']));
     await painted(app);
+    const light = await lookOf(app, 'What is Kelvane?');
+    expect(light.backgroundLuminance).toBeGreaterThan(0.7);
+    expect(light.contrast).toBeGreaterThanOrEqual(4.5);
     await app.screenshot('about-light');
     await app.run(`() => { document.documentElement.classList.add('dark'); }`);
     await painted(app);
+    const dark = await lookOf(app, 'What is Kelvane?');
+    expect(dark.backgroundLuminance).toBeLessThan(0.05);
+    expect(dark.contrast).toBeGreaterThanOrEqual(4.5);
     await app.screenshot('about-dark');
     await app.run(`() => { document.documentElement.classList.remove('dark'); }`);
   });

@@ -115,6 +115,46 @@ describe('the window main', () => {
     await app.run(`(id) => window.__KELVANE__.unlisten('drag-drop', id)`, id);
   });
 
+  it.each([
+    [
+      'plugin:event|listen',
+      { event: 'drag-drop' },
+      'invalid args `handler` for command `plugin:event|listen`: command plugin:event|listen missing required key handler',
+    ],
+    [
+      'plugin:event|unlisten',
+      { event: 'drag-drop', eventId: '1' },
+      'invalid args `eventId` for command `plugin:event|unlisten`: invalid type: string "1", expected i64',
+    ],
+    [
+      'plugin:shell|open',
+      { path: 5 },
+      'invalid args `path` for command `plugin:shell|open`: invalid type: integer `5`, expected a string',
+    ],
+    [
+      'plugin:dialog|open',
+      { options: [] },
+      'invalid args `options` for command `plugin:dialog|open`: invalid type: sequence, expected a map',
+    ],
+    [
+      'plugin:dialog|open',
+      { options: { multiple: 'yes' } },
+      'invalid args `multiple` for command `plugin:dialog|open`: invalid type: string "yes", expected a boolean',
+    ],
+    [
+      'plugin:dialog|open',
+      { options: { defaultPath: '/tmp\u0000/etc' } },
+      'invalid args `defaultPath` for command `plugin:dialog|open`: the path contains a NUL character',
+    ],
+    [
+      'plugin:dialog|open',
+      { options: { filters: [{ name: 'Images', extensions: ['png', 3] }] } },
+      'invalid args `extensions` for command `plugin:dialog|open`: invalid type: integer `3`, expected a string',
+    ],
+  ])('rejects %s with bad arguments in the binder\'s words, before acting', async (op, args, text) => {
+    expect(await app.call(op, args)).toEqual({ err: text });
+  });
+
   it('draws an asset:// picture into a canvas without tainting it', async () => {
     const picture = join(app.home, 'picture with space.png');
     copyFileSync(icon, picture);

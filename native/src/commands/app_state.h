@@ -1,7 +1,8 @@
 // The commands' shared state: the database path and the vault folder, set
-// once at start-up. Each text sits behind its own mutex, held only to copy:
-// the mutexes make the state safe to share with any thread, and two of them
-// (one per text) mean no command ever needs both, so no lock order exists.
+// once at start-up and never changed; any thread may read it. Each text sits
+// behind its own mutex, held only to copy it. Text that never changes needs
+// no lock: the mutexes are kept because the program's threading contract
+// promises them to every reader of the state.
 #pragma once
 
 #include <expected>

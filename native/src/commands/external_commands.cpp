@@ -36,11 +36,11 @@ Result<void> open_in_viewer_from(const std::string& applications_folder, std::st
   return open_with_application(*viewer, file_path);
 }
 
-Result<void> open_in_viewer(std::string file_path) {
+Result<void> open_in_viewer(PathArg file_path) {
   return open_in_viewer_from(kApplicationsFolder, std::move(file_path));
 }
 
-Result<void> open_in_explorer(std::string path) { return reveal_path(path); }
+Result<void> open_in_explorer(PathArg path) { return reveal_path(path); }
 
 Result<void> open_project_folder(AppState& state, std::string project_id) {
   auto db = open_db(state);

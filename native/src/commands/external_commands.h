@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/app_state.h"
+#include "commands/path_arg.h"
 
 namespace kelvane {
 
@@ -25,12 +26,12 @@ Result<void> open_project_folder(AppState& state, std::string project_id);
 
 // Opens `file_path` in the viewer that locate_viewer finds; fails with
 // "Fennick Viewer is not installed" when there is none, or the start failure.
-Result<void> open_in_viewer(std::string file_path);
+Result<void> open_in_viewer(PathArg file_path);
 // The same with the viewer looked for in `applications_folder`.
 Result<void> open_in_viewer_from(const std::string& applications_folder, std::string file_path);
 
 // Shows `path` in the file manager; fails only when nothing can be started.
-Result<void> open_in_explorer(std::string path);
+Result<void> open_in_explorer(PathArg path);
 
 // The viewer's path, or none; never fails.
 std::optional<std::string> find_viewer();

@@ -124,7 +124,7 @@ Result<void> insert_model(db::Database& db, const Model& m) {
 
 }  // namespace
 
-Result<Model> import_model(AppState& state, std::string file_path, std::optional<std::string> name,
+Result<Model> import_model(AppState& state, PathArg file_path, std::optional<std::string> name,
                            std::optional<std::string> description,
                            std::optional<std::string> maker_category) {
   auto source = check_source(file_path);
@@ -148,7 +148,7 @@ Result<Model> import_model(AppState& state, std::string file_path, std::optional
   return model;
 }
 
-Result<Model> import_file_to_project(AppState& state, std::string project_id, std::string file_path,
+Result<Model> import_file_to_project(AppState& state, std::string project_id, PathArg file_path,
                                      std::optional<std::string> name,
                                      std::optional<std::string> description,
                                      std::optional<std::string> maker_category) {

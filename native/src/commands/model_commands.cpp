@@ -71,27 +71,6 @@ std::string fill_number(std::string_view condition, size_t n) {
   return out;
 }
 
-template <size_t... I>
-std::expected<void, std::string> bind_params(db::Statement& stmt,
-                                             const std::vector<std::string>& params,
-                                             std::index_sequence<I...>) {
-  return stmt.bind(params[I]...);
-}
-
-// Binds a run-time list of at most six texts as ?1..?N.
-std::expected<void, std::string> bind_all(db::Statement& stmt,
-                                          const std::vector<std::string>& params) {
-  switch (params.size()) {
-    case 0: return bind_params(stmt, params, std::make_index_sequence<0>());
-    case 1: return bind_params(stmt, params, std::make_index_sequence<1>());
-    case 2: return bind_params(stmt, params, std::make_index_sequence<2>());
-    case 3: return bind_params(stmt, params, std::make_index_sequence<3>());
-    case 4: return bind_params(stmt, params, std::make_index_sequence<4>());
-    case 5: return bind_params(stmt, params, std::make_index_sequence<5>());
-    default: return bind_params(stmt, params, std::make_index_sequence<6>());
-  }
-}
-
 }  // namespace
 
 Result<ModelListJson> get_models(AppState& state, OptText category, OptText extension,
@@ -130,7 +109,7 @@ Result<ModelListJson> get_models(AppState& state, OptText category, OptText exte
 
   auto stmt = db->prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
-  if (auto b = bind_all(*stmt, params); !b) return std::unexpected(b.error());
+  if (auto b = stmt->bind_list(params); !b) return std::unexpected(b.error());
   return db::read_list_json(*stmt, db::read_model_with_project_into);
 }
 

@@ -80,8 +80,7 @@ Result<std::string> save_thumbnail(AppState& state, std::string model_id, std::s
   return text;
 }
 
-Result<std::string> import_cover_image(AppState& state, std::string model_id,
-                                       std::string image_path) {
+Result<std::string> import_cover_image(AppState& state, std::string model_id, PathArg image_path) {
   if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
   if (!path_exists(image_path)) return std::unexpected("Image not found: " + image_path);
   auto target = open_images_dir(state, model_id);

@@ -1,8 +1,9 @@
-// The vault's folder layout, the only code that builds paths inside the
-// vault (its database, the model and project folders, staging), and what
-// every import shares: the file-name parts of a path, the names under which
-// imported files are stored and the `metadata` text written with each
-// imported model.
+// The vault's folder layout: the names of its folders and the paths at fixed
+// places in it (its database, the model and project folders, staging), which
+// start-up and the commands join from here instead of spelling them again;
+// and what every import shares: the file-name parts of a path, the names
+// under which imported files are stored and the `metadata` text written with
+// each imported model. (The vault's lock file is named in platform/vault_lock.)
 //
 // Path parts are computed on the path text as received, components separated
 // by "/". Where a part is absent the functions give the empty text.

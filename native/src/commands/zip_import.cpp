@@ -334,7 +334,7 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
 }  // namespace
 
 Result<std::vector<Model>> extract_zip_to_project(AppState& state, std::string project_id,
-                                                  std::string zip_path) {
+                                                  PathArg zip_path) {
   return extract(state, project_id, zip_path);
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "platform/paths.h"
 
 namespace kelvane::db {
@@ -62,6 +64,18 @@ std::expected<void, std::string> Statement::bind_one(int index,
 
 std::expected<void, std::string> Statement::bind_one(int index, int64_t value) {
   if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) return std::unexpected(error_text());
+  return {};
+}
+
+std::expected<void, std::string> Statement::bind_list(std::span<const std::string> values) {
+  int needed = parameter_count();
+  if (std::cmp_not_equal(values.size(), needed)) {
+    return std::unexpected(wrong_count(static_cast<int>(values.size()), needed));
+  }
+  int index = 0;
+  for (const std::string& value : values) {
+    if (auto bound = bind_one(++index, std::string_view(value)); !bound) return bound;
+  }
   return {};
 }
 

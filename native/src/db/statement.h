@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ class Statement {
     ((result = result ? bind_one(++index, values) : result), ...);
     return result;
   }
+
+  // Binds a list known only at run time, values[0] as ?1 and so on, with the
+  // same count rule and text as bind().
+  std::expected<void, std::string> bind_list(std::span<const std::string> values);
 
   // Makes the statement ready to be bound and run again, its bindings
   // cleared, so one preparation serves many rows.

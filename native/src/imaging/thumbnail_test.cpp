@@ -40,6 +40,7 @@ class ThumbnailTest : public ::testing::Test {
     VImage sum = (xy[0] * 7 + xy[1] * 3);
     VImage one = (sum % 256).cast(VIPS_FORMAT_UCHAR);
     std::vector<VImage> planes;
+    planes.reserve(bands);
     for (int b = 0; b < bands; ++b) planes.push_back(b == 0 ? one : (one + b * 40) % 256);
     return VImage::bandjoin(planes).cast(VIPS_FORMAT_UCHAR);
   }
@@ -74,7 +75,8 @@ void write_bmp(const std::string& file, int w, int h) {
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c)
         b[54 + y * row + x * 3 + c] = static_cast<uint8_t>(x + y + c * 50);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // Writes a valid, all-black RGBA 16-bit PNG of w by h pixels, streaming the

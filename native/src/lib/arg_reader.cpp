@@ -43,25 +43,6 @@ std::string float_text(double value) {
   return out;
 }
 
-std::string invalid_type(const json& value, std::string_view expected) {
-  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
-}
-
-const json* member(const CommandArgs& args, std::string_view key) {
-  if (!args.value || !args.value->is_object()) return nullptr;
-  auto it = args.value->find(key);
-  return it == args.value->end() ? nullptr : &*it;
-}
-
-std::string missing(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
-std::string bytes_payload(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " expected a value for key " + std::string(key) +
-         " but the IPC call used a bytes payload";
-}
-
 }  // namespace
 
 std::string describe(const json& value) {
@@ -81,58 +62,73 @@ std::string describe(const json& value) {
   }
 }
 
-template <>
-std::expected<std::string, std::string> read<std::string>(const CommandArgs& args,
-                                                          std::string_view command,
-                                                          std::string_view key) {
-  if (args.bytes_payload) return std::unexpected(bytes_payload(command, key));
-  const json* v = member(args, key);
-  if (!v) return std::unexpected(missing(command, key));
-  if (!v->is_string()) return std::unexpected(invalid_type(*v, "a string"));
-  return v->get<std::string>();
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(reason);
+}
+
+namespace detail {
+
+std::string invalid_type(const json& value, std::string_view expected) {
+  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+}
+
+const json* member(const CommandArgs& args, std::string_view key) {
+  if (!args.value || !args.value->is_object()) return nullptr;
+  auto it = args.value->find(key);
+  return it == args.value->end() ? nullptr : &*it;
+}
+
+std::string missing(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " missing required key " + std::string(key);
+}
+
+std::string bytes_payload(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " expected a value for key " + std::string(key) +
+         " but the IPC call used a bytes payload";
 }
 
 template <>
-std::expected<std::optional<std::string>, std::string> read<std::optional<std::string>>(
-    const CommandArgs& args, std::string_view command, std::string_view key) {
-  if (args.bytes_payload) return std::unexpected(bytes_payload(command, key));
-  const json* v = member(args, key);
-  if (!v || v->is_null()) return std::optional<std::string>();
-  if (!v->is_string()) return std::unexpected(invalid_type(*v, "a string"));
-  return std::optional<std::string>(v->get<std::string>());
+std::expected<std::string, std::string> Decoder<std::string>::decode(const json& value) {
+  if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
+  return value.get<std::string>();
 }
 
 template <>
-std::expected<int64_t, std::string> read<int64_t>(const CommandArgs& args, std::string_view command,
-                                                  std::string_view key) {
-  if (args.bytes_payload) return std::unexpected(bytes_payload(command, key));
-  const json* v = member(args, key);
-  if (!v) return std::unexpected(missing(command, key));
-  if (v->is_number_integer() && !v->is_number_unsigned()) return v->get<int64_t>();
-  if (v->is_number_unsigned()) {
-    uint64_t u = v->get<uint64_t>();
+std::expected<PathArg, std::string> Decoder<PathArg>::decode(const json& value) {
+  auto text = Decoder<std::string>::decode(value);
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (text->find('\0') != std::string::npos) {
+    return std::unexpected(std::string("the path contains a NUL character"));
+  }
+  return PathArg(std::move(*text));
+}
+
+template <>
+std::expected<int64_t, std::string> Decoder<int64_t>::decode(const json& value) {
+  if (value.is_number_unsigned()) {
+    uint64_t u = value.get<uint64_t>();
     if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-      return std::unexpected("invalid value: " + describe(*v) + ", expected i64");
+      return std::unexpected("invalid value: " + describe(value) + ", expected i64");
     }
     return static_cast<int64_t>(u);
   }
-  return std::unexpected(invalid_type(*v, "i64"));
+  if (value.is_number_integer()) return value.get<int64_t>();
+  return std::unexpected(invalid_type(value, "i64"));
 }
 
 template <>
-std::expected<std::vector<std::string>, std::string> read<std::vector<std::string>>(
-    const CommandArgs& args, std::string_view command, std::string_view key) {
-  if (args.bytes_payload) return std::unexpected(bytes_payload(command, key));
-  const json* v = member(args, key);
-  if (!v) return std::unexpected(missing(command, key));
-  if (!v->is_array()) return std::unexpected(invalid_type(*v, "a sequence"));
-  std::vector<std::string> out;
-  out.reserve(v->size());
-  for (const auto& element : *v) {
-    if (!element.is_string()) return std::unexpected(invalid_type(element, "a string"));
-    out.push_back(element.get<std::string>());
-  }
-  return out;
+std::expected<bool, std::string> Decoder<bool>::decode(const json& value) {
+  if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
+  return value.get<bool>();
 }
+
+template <>
+std::expected<Object, std::string> Decoder<Object>::decode(const json& value) {
+  if (!value.is_object()) return std::unexpected(invalid_type(value, "a map"));
+  return Object{CommandArgs{&value, false}};
+}
+
+}  // namespace detail
 
 }  // namespace kelvane::args

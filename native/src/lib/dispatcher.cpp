@@ -1,6 +1,5 @@
 #include "lib/dispatcher.h"
 
-#include <algorithm>
 #include <array>
 #include <exception>
 #include <functional>
@@ -42,24 +41,6 @@ CommandAnswer answer(Result<T> result) {
 CommandAnswer answer(const std::string& text) { return {true, to_json(std::string_view(text))}; }
 CommandAnswer answer(const std::optional<std::string>& text) { return {true, to_json(text)}; }
 
-// The keys whose texts name files and folders. A NUL byte would end the
-// path where the system reads it, so that another file than the one named
-// would be read or written.
-constexpr std::string_view kPathKeys[] = {"filePath", "zipPath", "imagePath", "path"};
-
-template <typename T>
-std::expected<T, std::string> read_arg(const CommandArgs& args, std::string_view command,
-                                       std::string_view key) {
-  auto value = args::read<T>(args, command, key);
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (value && value->find('\0') != std::string::npos &&
-        std::find(std::begin(kPathKeys), std::end(kPathKeys), key) != std::end(kPathKeys)) {
-      return std::unexpected(std::string("the path contains a NUL character"));
-    }
-  }
-  return value;
-}
-
 using Handler = std::function<CommandAnswer(AppState&, const CommandArgs&)>;
 
 struct Command {
@@ -67,29 +48,15 @@ struct Command {
   Handler handler;
 };
 
-// Reads the arguments in order (the first failure ends the reading with
-// "invalid args `key` for command `name`: reason"), then calls `call` with
-// the decoded values.
-template <typename... Args, typename Call, size_t... I>
+// Reads the arguments in order, then calls `call` with the decoded values;
+// the binder's failure text is the rejection.
+template <typename... Args, typename Call>
 CommandAnswer read_and_call(std::string_view name,
                             const std::array<std::string_view, sizeof...(Args)>& keys,
-                            const CommandArgs& args, Call&& call, std::index_sequence<I...>) {
-  std::tuple<std::optional<Args>...> values;
-  std::string failure;
-  [[maybe_unused]] auto read_one = [&]<size_t K>(std::integral_constant<size_t, K>) {
-    using T = std::tuple_element_t<K, std::tuple<Args...>>;
-    auto value = read_arg<T>(args, name, keys[K]);
-    if (!value) {
-      failure = "invalid args `" + std::string(keys[K]) + "` for command `" + std::string(name) +
-                "`: " + value.error();
-      return false;
-    }
-    std::get<K>(values).emplace(std::move(*value));
-    return true;
-  };
-  // && evaluates left to right and stops at the first failing argument.
-  if (!(read_one(std::integral_constant<size_t, I>{}) && ...)) return reject(failure);
-  return answer(call(std::move(*std::get<I>(values))...));
+                            const CommandArgs& args, Call&& call) {
+  auto values = args::read_all<Args...>(args, name, keys);
+  if (!values) return reject(values.error());
+  return answer(std::apply(std::forward<Call>(call), std::move(*values)));
 }
 
 template <typename R, typename... Args>
@@ -97,8 +64,7 @@ Command bind(std::string_view name, R (*fn)(AppState&, Args...),
              std::array<std::string_view, sizeof...(Args)> keys) {
   return {name, [name, fn, keys](AppState& state, const CommandArgs& args) {
             return read_and_call<std::decay_t<Args>...>(
-                name, keys, args, [&](auto&&... v) { return fn(state, std::move(v)...); },
-                std::index_sequence_for<Args...>{});
+                name, keys, args, [&](auto&&... v) { return fn(state, std::move(v)...); });
           }};
 }
 
@@ -108,8 +74,7 @@ Command bind(std::string_view name, R (*fn)(Args...),
              std::array<std::string_view, sizeof...(Args)> keys) {
   return {name, [name, fn, keys](AppState&, const CommandArgs& args) {
             return read_and_call<std::decay_t<Args>...>(
-                name, keys, args, [&](auto&&... v) { return fn(std::move(v)...); },
-                std::index_sequence_for<Args...>{});
+                name, keys, args, [&](auto&&... v) { return fn(std::move(v)...); });
           }};
 }
 

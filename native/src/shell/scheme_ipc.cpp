@@ -110,17 +110,17 @@ void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
     return;
   }
 #endif
+  CommandArgs command_args;
+  command_args.value = bytes_payload ? nullptr : &args;
+  command_args.bytes_payload = bytes_payload;
   if (is_plugin_operation(command)) {
     if (!operation_allowed(command, Caller{true, shell.context.window.label})) {
       finish_json(request, 400, nlohmann::json(not_allowed_by_acl(command)).dump());
       return;
     }
-    run_plugin_operation(shell, command, args, request);
+    run_plugin_operation(shell, command, command_args, request);
     return;
   }
-  CommandArgs command_args;
-  command_args.value = bytes_payload ? nullptr : &args;
-  command_args.bytes_payload = bytes_payload;
   auto answer = shell.handler(*shell.state, command, command_args);
   if (!answer) {
     finish_json(request, 400, nlohmann::json(command_not_found(command)).dump());

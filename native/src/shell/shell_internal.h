@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +67,14 @@ void finish_json(WebKitURISchemeRequest* request, int status, std::string_view j
 
 // Runs the plugin operation `operation` (already granted) with `args` and
 // answers `request`, possibly later (the open panel answers when closed).
-void run_plugin_operation(Shell& shell, std::string_view operation, const nlohmann::json& args,
+// Arguments that don't read are rejected with the binder's text (as the
+// commands' are); a granted operation without a handler with "Command {} not
+// available".
+void run_plugin_operation(Shell& shell, std::string_view operation, const CommandArgs& args,
                           WebKitURISchemeRequest* request);
+
+// The names of the implemented plugin operations, in table order.
+std::span<const std::string_view> plugin_operation_names();
 
 // Sends `event` with `payload` to every page listener of it.
 void emit_event(Shell& shell, std::string_view event, const nlohmann::json& payload);

@@ -97,7 +97,9 @@ inline std::string build_zip(const std::vector<TestEntry>& entries, const std::s
     put32(out, small_usize);
     put16(out, static_cast<uint32_t>(e.name.size()));
     put16(out, static_cast<uint32_t>(extra.size()));
-    out += e.name + extra + packed;
+    out += e.name;
+    out += extra;
+    out += packed;
 
     put32(central, 0x02014b50);
     put16(central, e.version_made_by);

@@ -38,7 +38,9 @@ const laserCategories: readonly CategoryEntry[] = [
   { label: 'Signs & Labels', value: 'tool' },
 ];
 
-// The format filter lists glTF last and only the common raster pictures.
+// The format filter lists glTF last and only the common raster pictures, so
+// its 3D order and its pictures are spelled here rather than taken whole from
+// lib/models/fileKinds; every entry is one of the kinds listed there.
 const threeDFormats: readonly string[] = ['stl', 'obj', 'glb', '3mf', 'gltf'];
 const laserFormats: readonly string[] = [...vectorExtensions, ...laserProjectExtensions, 'png', 'jpg', 'bmp'];
 

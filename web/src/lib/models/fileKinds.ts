@@ -1,5 +1,6 @@
-// The file kinds the vault knows, by lower-cased extension. Every list of
-// extensions on the page is built from these.
+// The file kinds the vault knows, by lower-cased extension. The page's lists
+// of extensions are built from these, but for the library's format filter
+// (features/models/filterActions.ts), which spells its own order and subset.
 
 /** 3D models, in the order the panels list them. */
 export const threeDExtensions: readonly string[] = ['stl', 'obj', 'glb', 'gltf', '3mf'];
