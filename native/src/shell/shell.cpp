@@ -84,6 +84,7 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   // The page keeps nothing of its own, so its process is ended outright: in
   // WebKitGTK 2.50 the orderly shutdown can abort it, in the exit of a
   // worker thread that drew with WebGL.
+  shell.closing = true;
   if (shell.view) webkit_web_view_terminate_web_process(shell.view);
   shell.window = nullptr;
   shell.view = nullptr;
@@ -166,6 +167,7 @@ void build_window(Shell& shell, bool native_dialogs) {
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
   if (native_dialogs) install_script_dialogs(shell);
   if (w.drag_drop_enabled) install_drop_handlers(shell);
+  install_page_recovery(shell, start_address(w));
 
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(shell.window);

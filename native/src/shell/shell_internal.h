@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/page_recovery.h"
 #include "shell/shell.h"
 
 namespace kelvane::shell {
@@ -44,6 +45,10 @@ struct Shell {
   std::map<std::string, std::set<std::int64_t>> listeners;  // event -> listener ids
   DropState drop;
   GtkApplication* app = nullptr;  // answers a second launch on the same vault
+  // Set when the window starts closing: the web process is then ended on
+  // purpose and is not replaced.
+  bool closing = false;
+  PageDeaths page_deaths;  // the page's unexpected deaths, for giving up
 #ifdef KELVANE_AUTOMATION_ENABLED
   nlohmann::json last_script_dialog;  // what the last page dialog showed, and its answer
 #endif
@@ -75,6 +80,12 @@ void install_script_dialogs(Shell& shell);
 
 // Claims file drags on the web view and turns them into window events.
 void install_drop_handlers(Shell& shell);
+
+// Replaces the page when its web process dies while the window is open:
+// one line on stderr, then the page loaded again at the address it showed
+// (`start` when it showed none of ours), or, at the third death within
+// 30 s, no reload and an error dialog whose OK closes the window.
+void install_page_recovery(Shell& shell, std::string start);
 
 #ifdef KELVANE_AUTOMATION_ENABLED
 // Test builds only: delivers `paths` as files dragged onto the web view and
