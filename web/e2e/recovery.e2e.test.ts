@@ -186,6 +186,9 @@ describe('a page that dies', () => {
     const shown = await first.route();
     expect(shown).toBe(`/projects/${project!.id}`);
     expect(await notices(first)).toBe(0);
+    // The page's storage lives outside the web process: the theme stored
+    // now is the new page's theme.
+    await first.run(`() => localStorage.setItem('theme', 'dark')`);
     const firstPid = webProcessPid(app.appPid);
 
     const { pid: secondPid, page: second } = await killPage(app);
@@ -193,6 +196,7 @@ describe('a page that dies', () => {
     // The route is back, without the shell's marker, and the page shows it.
     expect(await second.route()).toBe(shown);
     await waitUntil(async () => (await second.count('[data-testid="project-title"]')) > 0, 30_000);
+    expect(await second.run<boolean>(`() => document.documentElement.classList.contains('dark')`)).toBe(true);
     // The bridge answers in the new process, with the vault as it was.
     expect(await second.run<string>(`() => window.__KELVANE__.invoke('get_vault_path', {})`)).toBe(app.vault);
     const projects = await second.run<{ name: string }[]>(`() => window.__KELVANE__.invoke('get_projects', {})`);

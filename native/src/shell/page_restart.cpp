@@ -63,6 +63,8 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   Shell& shell = *recovery.shell;
   // Our own close ends the process on purpose.
   if (shell.closing || !shell.window) return;
+  // The event listeners were the dead page's; the new page makes its own.
+  shell.listeners.clear();
   const char* uri = webkit_web_view_get_uri(view);
   std::string address = reload_address(uri ? uri : "", recovery.start);
   bool reload = shell.page_deaths.record(PageDeaths::Clock::now());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct DeathCase {
   std::vector<milliseconds> deaths;  // since the start, in order
   std::vector<bool> reloads;         // record's answer to each
 };
+
+void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.name; }
 
 class PageDeathsTest : public ::testing::TestWithParam<DeathCase> {};
 
@@ -70,6 +73,8 @@ struct AddressCase {
   const char* shown;
   const char* expected;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.shown; }
 
 class ReloadAddressTest : public ::testing::TestWithParam<AddressCase> {};
 
