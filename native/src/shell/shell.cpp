@@ -79,8 +79,8 @@ void on_view_close(WebKitWebView*, gpointer data) { request_close(*static_cast<S
 void on_window_destroy(GtkWidget*, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
   // The page has had its chance to finish its saves (request_close), so its
-  // process is ended outright: in WebKitGTK 2.50 the orderly shutdown can
-  // abort it, in the exit of a worker thread that drew with WebGL.
+  // process is ended outright, and on purpose: it is not replaced.
+  shell.closing.asked = true;
   end_close_handling(shell);
   if (shell.view) webkit_web_view_terminate_web_process(shell.view);
   shell.window = nullptr;
@@ -164,6 +164,7 @@ void build_window(Shell& shell, bool native_dialogs) {
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
   if (native_dialogs) install_script_dialogs(shell);
   if (w.drag_drop_enabled) install_drop_handlers(shell);
+  install_page_recovery(shell, start_address(w));
 
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(shell.window);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/page_recovery.h"
 #include "shell/shell.h"
 
 namespace kelvane::shell {
@@ -33,7 +34,7 @@ struct DropState {
 
 // The window's close while the page finishes its saves (window_close.cpp).
 struct CloseState {
-  bool asked = false;              // the page has been asked; the window is going
+  bool asked = false;              // the window is going: its page is not replaced
   guint timeout = 0;               // the bound on the wait for its answer
   GCancellable* cancel = nullptr;  // the question to the page
   guint signal_sources[3] = {};    // SIGTERM, SIGINT, SIGHUP
@@ -54,6 +55,7 @@ struct Shell {
   DropState drop;
   CloseState closing;
   GtkApplication* app = nullptr;  // answers a second launch on the same vault
+  PageDeaths page_deaths;  // the page's unexpected deaths, for giving up
 #ifdef KELVANE_AUTOMATION_ENABLED
   nlohmann::json last_script_dialog;  // what the last page dialog showed, and its answer
 #endif
@@ -102,6 +104,12 @@ void install_script_dialogs(Shell& shell);
 
 // Claims file drags on the web view and turns them into window events.
 void install_drop_handlers(Shell& shell);
+
+// Replaces the page when its web process dies while the window is open:
+// one line on stderr, then the page loaded again at the address it showed
+// (`start` when it showed none of ours), or, at the third death within
+// 30 s, no reload and an error dialog whose OK closes the window.
+void install_page_recovery(Shell& shell, std::string start);
 
 #ifdef KELVANE_AUTOMATION_ENABLED
 // Test builds only: delivers `paths` as files dragged onto the web view and

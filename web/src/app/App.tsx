@@ -1,16 +1,18 @@
 // Root component: holds the theme, prepares the vault once behind the splash,
 // then starts the notes saver (which sends notes an earlier page left
-// unsaved) and shows the frame with the routes.
+// unsaved) and shows the frame with the routes. After a reload that followed
+// a failure of the page, a notice says so over both.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { BrowserRouter } from 'react-router';
 import { initializeVault } from '@/lib/native/commands';
 import { startProjectNotes } from '@/features/projects/projectNotes';
 import { applyTheme, nextTheme, readTheme } from './theme';
+import { ReloadedNotice } from './ReloadedNotice';
 import { Splash } from './Splash';
 import { AppRoutes } from './routes';
 
-export function App() {
+export function App({ reloadedAfterFailure = false }: { reloadedAfterFailure?: boolean }) {
   const [ready, setReady] = useState(false);
   const [theme, setTheme] = useState(readTheme);
   const started = useRef(false);
@@ -32,10 +34,17 @@ export function App() {
 
   const toggleTheme = useCallback(() => setTheme((t) => nextTheme(t)), []);
 
-  if (!ready) return <Splash />;
+  // The notice keeps its place when the splash gives way, so it shows once.
   return (
-    <BrowserRouter>
-      <AppRoutes theme={theme} onThemeToggle={toggleTheme} />
-    </BrowserRouter>
+    <>
+      {ready ? (
+        <BrowserRouter>
+          <AppRoutes theme={theme} onThemeToggle={toggleTheme} />
+        </BrowserRouter>
+      ) : (
+        <Splash />
+      )}
+      <ReloadedNotice show={reloadedAfterFailure} />
+    </>
   );
 }
