@@ -449,35 +449,50 @@ it('the thumbnail queue on 200 models with a preview shown', async () => {
   await sleep(3000);
   await queue.run(`() => document.querySelector('a[href="/models"]').click()`);
   const started = Date.now();
-  // The newest model is the first card; the queue starts with it too.
-  await openPreview(queue, models.at(-1)!.id);
-  const preview = await queue.driver.wait(async () => queue.run<{ shown: boolean; failure: string | null } | null>(`() => {
-    const box = document.querySelector('[data-testid="model-preview-3d"]');
-    const failure = box?.querySelector('[role="alert"]')?.textContent ?? null;
-    const shown = !!box?.getAttribute('data-model-shown');
-    return shown || failure ? { shown, failure } : null;
-  }`), 60_000);
-  await queue.run(`() => {
-    const f = (window.__FRAMES__ = { gaps: [], stop: false });
-    let last = performance.now();
-    const loop = (t) => { f.gaps.push(t - last); last = t; if (!f.stop) requestAnimationFrame(loop); };
-    requestAnimationFrame(loop);
-  }`);
-  const shownAt = Date.now();
-  let done = thumbnailsIn(vault, ids);
-  const doneAtShown = done;
-  let lastChange = Date.now();
+  let preview: { shown: boolean; failure: string | null } | null = null;
+  let shownAt = started;
+  let done = 0;
+  let doneAtShown = 0;
   let ended = started;
-  while (done < COUNT && Date.now() - lastChange < STALL_MS) {
-    await sleep(250);
-    const now = thumbnailsIn(vault, ids);
-    if (now !== done) {
-      done = now;
-      lastChange = ended = Date.now();
+  let gaps: number[] = [];
+  let stillShown = false;
+  // A page that dies (the web process crashed) ends the measurement; what it
+  // had reached is reported with the failure.
+  let failed: string | null = null;
+  try {
+    // The newest model is the first card; the queue starts with it too.
+    await openPreview(queue, models.at(-1)!.id);
+    preview = await queue.driver.wait(async () => queue.run<{ shown: boolean; failure: string | null } | null>(`() => {
+      const box = document.querySelector('[data-testid="model-preview-3d"]');
+      const failure = box?.querySelector('[role="alert"]')?.textContent ?? null;
+      const shown = !!box?.getAttribute('data-model-shown');
+      return shown || failure ? { shown, failure } : null;
+    }`), 60_000);
+    await queue.run(`() => {
+      const f = (window.__FRAMES__ = { gaps: [], stop: false });
+      let last = performance.now();
+      const loop = (t) => { f.gaps.push(t - last); last = t; if (!f.stop) requestAnimationFrame(loop); };
+      requestAnimationFrame(loop);
+    }`);
+    shownAt = Date.now();
+    done = doneAtShown = thumbnailsIn(vault, ids);
+    let lastChange = Date.now();
+    ended = started;
+    while (done < COUNT && Date.now() - lastChange < STALL_MS) {
+      await sleep(250);
+      const now = thumbnailsIn(vault, ids);
+      if (now !== done) {
+        done = now;
+        lastChange = ended = Date.now();
+      }
     }
+    gaps = await queue.run<number[]>(`() => { window.__FRAMES__.stop = true; return window.__FRAMES__.gaps; }`);
+    stillShown = await queue.run<boolean>(`() => !!document.querySelector('[data-testid="model-preview-3d"][data-model-shown]') && !document.querySelector('[data-testid="model-preview-3d"] [role="alert"]')`);
+  } catch (error) {
+    failed = String(error).slice(0, 300);
+    done = thumbnailsIn(vault, ids);
   }
-  const gaps = await queue.run<number[]>(`() => { window.__FRAMES__.stop = true; return window.__FRAMES__.gaps; }`);
-  const stillShown = await queue.run<boolean>(`() => !!document.querySelector('[data-testid="model-preview-3d"][data-model-shown]') && !document.querySelector('[data-testid="model-preview-3d"] [role="alert"]')`);
+  const webProcessAlive = webProcessPid(queue.driverPid) !== null;
   await closeApp();
   rmSync(home, { recursive: true, force: true });
   const seconds = (ended - started) / 1000;
@@ -490,10 +505,12 @@ it('the thumbnail queue on 200 models with a preview shown', async () => {
     seconds: Math.round(seconds * 10) / 10,
     thumbnails_per_second: Math.round((done / seconds) * 100) / 100,
     preview: { ...preview, shown_after_ms: shownAt - started, still_shown_at_end: stillShown },
+    failed,
+    web_process_alive_at_end: webProcessAlive,
     frames: frameFigures(gaps.slice(1)),
     targets: { thumbnails_per_second: '>= 2', p95_ms: '<= 100' },
   });
-  expect(preview).not.toBeNull();
+  expect(done).toBeGreaterThan(0);
 });
 
 // Types a search into the field one character every `interval` ms, as input

@@ -143,11 +143,13 @@ describe('a preview while the thumbnail queue runs', () => {
 describe('opening, switching and closing previews while the queue runs', () => {
   let app: App;
   const home = mkdtempSync(join(tmpdir(), 'kelvane-preview-cycles-'));
-  // Larger models keep the queue busy through the cycles below.
+  // Larger models keep the queue busy through the cycles below; they are the
+  // oldest, so the queue comes to them last and the previews show the small
+  // ones of the first rows.
   const heavy = Array.from({ length: 24 }, (_, i): Seed => ({
     id: `heavy${i}`, name: `Heavy ${i}`, category: 'THREE_D', extension: 'stl', from: bigStl(40_000 + 2_000 * i),
   }));
-  const seeds = [...corpusModels('part', 11), ...heavy];
+  const seeds = [...heavy, ...corpusModels('part', 11)];
   let paths: Map<string, string>;
 
   beforeAll(async () => {
