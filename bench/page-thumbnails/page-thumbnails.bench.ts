@@ -1,9 +1,11 @@
 // The figures behind bench/page-thumbnails/run.sh, for one build (KELVANE_BIN):
 // a vault of 200 STL/OBJ/GLB models of 0.1 to 5 MB without thumbnails, the
-// library page opened on it, and the page's thumbnail queue left to finish.
+// library page opened on it, and the page's thumbnail queue left to finish;
+// the same queue with a model's 3D preview shown throughout; and a library of
+// 3,000 such models, typing a search while its queue runs.
 // run.sh runs it for the reference build and for this one, round by round.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 // it, expect, beforeAll and afterAll are vitest's globals (see vitest.bench.config.ts).
@@ -170,7 +172,7 @@ function benchModels(dir: string): BenchModel[] {
   return list;
 }
 
-/** Copies the files into the vault and inserts their rows. */
+/** Puts the files into the vault (linked where it can, else copied) and inserts their rows. */
 function seedVault(home: string, models: BenchModel[]): string {
   const vault = runDriver(home, [{ cmd: 'get_vault_path' }])[0]!.ok as string;
   const q = (v: string) => `'${v.replace(/'/g, "''")}'`;
@@ -180,7 +182,11 @@ function seedVault(home: string, models: BenchModel[]): string {
     const dir = join(vault, 'models', m.id);
     mkdirSync(dir, { recursive: true });
     const file = join(dir, `${m.id}.${m.extension}`);
-    copyFileSync(m.file, file);
+    try {
+      linkSync(m.file, file);
+    } catch {
+      copyFileSync(m.file, file);
+    }
     const at = new Date(base + i * 1000).toISOString().replace('Z', '+00:00');
     lines.push(
       `INSERT INTO models (id, name, description, category, extension, original_filename, file_path, thumbnail_path, metadata, created_at, updated_at, maker_category) VALUES (${q(m.id)}, ${q(`Bench ${m.id}`)}, NULL, 'THREE_D', ${q(m.extension)}, ${q(`${m.id}.${m.extension}`)}, ${q(file)}, NULL, ${q(JSON.stringify({ file_size: m.bytes }))}, ${q(at)}, ${q(at)}, 'other');`,
@@ -313,8 +319,32 @@ async function libraryPageAlone(home: string, count: number) {
 
 afterAll(closeApp);
 
+const label = process.env.KELVANE_BENCH_LABEL ?? 'run';
+const outDir = process.env.KELVANE_BENCH_OUT ?? 'bench-out';
+const modelDir = process.env.KELVANE_BENCH_MODELS ?? join(process.cwd(), 'bench-models');
+
+function writeResult(kind: string, result: object): void {
+  mkdirSync(outDir, { recursive: true });
+  writeFileSync(join(outDir, `${kind}-${label}.json`), JSON.stringify(result, null, 2));
+  console.log(JSON.stringify(result, null, 2));
+}
+
+/** Thumbnails stored in the vault for the given model ids. */
+function thumbnailsIn(vault: string, ids: Set<string>): number {
+  return readdirSync(vault, { recursive: true, encoding: 'utf8' })
+    .filter((p) => { const m = /(?:^|\/)([bc]\d{3,4})\.png$/.exec(p); return m !== null && ids.has(m[1]!); }).length;
+}
+
+const frameFigures = (during: number[]) => ({
+  count: during.length,
+  median_ms: Math.round(percentile(during, 50) * 10) / 10,
+  p95_ms: Math.round(percentile(during, 95) * 10) / 10,
+  max_ms: Math.round(Math.max(0, ...during)),
+  over_100_ms: during.filter((g) => g > 100).length,
+  over_250_ms: during.filter((g) => g > 250).length,
+});
+
 it('the thumbnail queue on 200 models', async () => {
-  const modelDir = process.env.KELVANE_BENCH_MODELS ?? join(process.cwd(), 'bench-models');
   mkdirSync(modelDir, { recursive: true });
   const models = benchModels(modelDir);
   const ids = new Set(models.map((m) => m.id));
@@ -371,7 +401,7 @@ it('the thumbnail queue on 200 models', async () => {
   const seconds = (ended - started) / 1000;
   const during = gaps.slice(1);
   const result = {
-    label: process.env.KELVANE_BENCH_LABEL ?? 'run',
+    label,
     binary: process.env.KELVANE_BIN,
     models: COUNT,
     megabytes: Math.round(models.reduce((n, m) => n + m.bytes, 0) / 1e6),
@@ -389,19 +419,167 @@ it('the thumbnail queue on 200 models', async () => {
       control,
       queue_share_rss_mb: after.rss_mb - before.rss_mb - control.end_minus_before_rss_mb,
     },
-    frames: {
-      count: during.length,
-      median_ms: Math.round(percentile(during, 50) * 10) / 10,
-      p95_ms: Math.round(percentile(during, 95) * 10) / 10,
-      max_ms: Math.round(Math.max(0, ...during)),
-      over_100_ms: during.filter((g) => g > 100).length,
-      over_250_ms: during.filter((g) => g > 250).length,
-    },
+    frames: frameFigures(during),
     targets: { peak_rss_mb: '< 1024', end_minus_before_mb: '<= 150', thumbnails_per_second: '>= 3', p95_ms: '<= 50', max_ms: '<= 250' },
   };
-  const out = process.env.KELVANE_BENCH_OUT ?? 'bench-out';
-  mkdirSync(out, { recursive: true });
-  writeFileSync(join(out, `page-thumbnails-${result.label}.json`), JSON.stringify(result, null, 2));
-  console.log(JSON.stringify(result, null, 2));
+  writeResult('page-thumbnails', result);
   expect(done).toBeGreaterThan(0);
+});
+
+/** Clicks a model's card once it is on the page; answers the file the preview is to show. */
+async function openPreview(on: App, id: string): Promise<void> {
+  await on.driver.wait(async () => (await on.run<boolean>(`(id) => {
+    const card = document.querySelector('[data-testid="model-card"][data-model-id="' + id + '"]');
+    card?.click();
+    return !!document.querySelector('[data-testid="model-preview-3d"]');
+  }`, id)) === true, 30_000);
+}
+
+// The same 200 models, with the newest model's 3D preview opened as the queue
+// starts and left open: thumbnails per second, and the page's frames while
+// the preview turns (each one draws the preview).
+it('the thumbnail queue on 200 models with a preview shown', async () => {
+  const models = benchModels(modelDir);
+  const ids = new Set(models.map((m) => m.id));
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-bench-thumbs-preview-'));
+  const queue = await startApp({ home });
+  app = queue;
+  await openSettings(queue);
+  const vault = seedVault(queue.home, models);
+  await sleep(3000);
+  await queue.run(`() => document.querySelector('a[href="/models"]').click()`);
+  const started = Date.now();
+  let preview: { shown: boolean; failure: string | null } | null = null;
+  let shownAt = started;
+  let done = 0;
+  let doneAtShown = 0;
+  let ended = started;
+  let gaps: number[] = [];
+  let stillShown = false;
+  // A page that dies (the web process crashed) ends the measurement; what it
+  // had reached is reported with the failure.
+  let failed: string | null = null;
+  try {
+    // The newest model is the first card; the queue starts with it too.
+    await openPreview(queue, models.at(-1)!.id);
+    preview = await queue.driver.wait(async () => queue.run<{ shown: boolean; failure: string | null } | null>(`() => {
+      const box = document.querySelector('[data-testid="model-preview-3d"]');
+      const failure = box?.querySelector('[role="alert"]')?.textContent ?? null;
+      const shown = !!box?.getAttribute('data-model-shown');
+      return shown || failure ? { shown, failure } : null;
+    }`), 60_000);
+    await queue.run(`() => {
+      const f = (window.__FRAMES__ = { gaps: [], stop: false });
+      let last = performance.now();
+      const loop = (t) => { f.gaps.push(t - last); last = t; if (!f.stop) requestAnimationFrame(loop); };
+      requestAnimationFrame(loop);
+    }`);
+    shownAt = Date.now();
+    done = doneAtShown = thumbnailsIn(vault, ids);
+    let lastChange = Date.now();
+    ended = started;
+    while (done < COUNT && Date.now() - lastChange < STALL_MS) {
+      await sleep(250);
+      const now = thumbnailsIn(vault, ids);
+      if (now !== done) {
+        done = now;
+        lastChange = ended = Date.now();
+      }
+    }
+    gaps = await queue.run<number[]>(`() => { window.__FRAMES__.stop = true; return window.__FRAMES__.gaps; }`);
+    stillShown = await queue.run<boolean>(`() => !!document.querySelector('[data-testid="model-preview-3d"][data-model-shown]') && !document.querySelector('[data-testid="model-preview-3d"] [role="alert"]')`);
+  } catch (error) {
+    failed = String(error).slice(0, 300);
+    done = thumbnailsIn(vault, ids);
+  }
+  const webProcessAlive = webProcessPid(queue.driverPid) !== null;
+  await closeApp();
+  rmSync(home, { recursive: true, force: true });
+  const seconds = (ended - started) / 1000;
+  writeResult('page-thumbnails-preview', {
+    label,
+    binary: process.env.KELVANE_BIN,
+    models: COUNT,
+    thumbnails: done,
+    thumbnails_before_preview_shown: doneAtShown,
+    seconds: Math.round(seconds * 10) / 10,
+    thumbnails_per_second: Math.round((done / seconds) * 100) / 100,
+    preview: { ...preview, shown_after_ms: shownAt - started, still_shown_at_end: stillShown },
+    failed,
+    web_process_alive_at_end: webProcessAlive,
+    frames: frameFigures(gaps.slice(1)),
+    targets: { thumbnails_per_second: '>= 2', p95_ms: '<= 100' },
+  });
+  expect(done).toBeGreaterThan(0);
+});
+
+// Types a search into the field one character every `interval` ms, as input
+// events; gives the delay from each keystroke to the next frame.
+const typingScript = `async (text, interval) => {
+  const field = document.querySelector('[data-testid="library-search"]');
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const toFrame = [];
+  for (let i = 1; i <= text.length; i++) {
+    const key = performance.now();
+    setValue.call(field, text.slice(0, i));
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    await frame();
+    toFrame.push(performance.now() - key);
+    await sleep(interval);
+  }
+  return toFrame;
+}`;
+
+// 3,000 models without thumbnails (the 200 files, each stored 15 times): the
+// library page opened, and once its queue is under way a search typed at one
+// key per 120 ms, then cleared, three times over.
+it('typing a search on 3,000 models while the queue runs', async () => {
+  const files = benchModels(modelDir);
+  const models: BenchModel[] = Array.from({ length: 3_000 }, (_, i) => ({ ...files[i % files.length]!, id: `c${String(i).padStart(4, '0')}` }));
+  const ids = new Set(models.map((m) => m.id));
+  const home = mkdtempSync(join(tmpdir(), 'kelvane-bench-thumbs-typing-'));
+  const queue = await startApp({ home });
+  app = queue;
+  await openSettings(queue);
+  const vault = seedVault(queue.home, models);
+  await queue.run(`() => document.querySelector('a[href="/models"]').click()`);
+  await queue.driver.wait(async () => (await queue.run<boolean>(`() => !!document.querySelector('[data-testid="library-search"]') && !document.querySelector('[data-testid="library-loading"]')`)) === true, 60_000);
+  // The queue under way: a few thumbnails made.
+  await queue.driver.wait(async () => thumbnailsIn(vault, ids) >= 5, 120_000);
+  const toFrame: number[] = [];
+  let duringTyping = 0;
+  for (let round = 0; round < 3; round++) {
+    const before = thumbnailsIn(vault, ids);
+    toFrame.push(...(await queue.run<number[]>(typingScript, 'Bench c1', 120)));
+    duringTyping += thumbnailsIn(vault, ids) - before;
+    toFrame.push(...(await queue.run<number[]>(`async (interval) => {
+      const field = document.querySelector('[data-testid="library-search"]');
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      const key = performance.now();
+      setValue.call(field, '');
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      await new Promise((r) => requestAnimationFrame(r));
+      const gap = performance.now() - key;
+      await new Promise((r) => setTimeout(r, interval));
+      return [gap];
+    }`, 120)));
+    // The queue goes on between rounds.
+    const resumed = thumbnailsIn(vault, ids);
+    await queue.driver.wait(async () => thumbnailsIn(vault, ids) > resumed, 60_000).catch(() => undefined);
+  }
+  const made = thumbnailsIn(vault, ids);
+  await closeApp();
+  rmSync(home, { recursive: true, force: true });
+  writeResult('page-thumbnails-typing', {
+    label,
+    binary: process.env.KELVANE_BIN,
+    models: models.length,
+    thumbnails_made: made,
+    thumbnails_while_typing: duringTyping,
+    keystroke_to_frame: { ...frameFigures(toFrame), all: toFrame.map(Math.round) },
+    targets: { p95_ms: '<= 100' },
+  });
+  expect(toFrame.length).toBeGreaterThan(0);
 });

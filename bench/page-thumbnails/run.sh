@@ -3,12 +3,16 @@
 # (made from ../shared/testdata/meshes): opens the library page, lets the
 # thumbnail queue finish and reports the web process's memory (RSS and PSS)
 # before, at the peak and 10 s after the queue, thumbnails per second and the
-# frame gaps while the queue runs. The same run measures a reference build
+# frame gaps while the queue runs. Then the same queue with a 3D preview shown
+# throughout (thumbnails per second, the page's frames as the preview turns,
+# whether the preview showed), and a library of 3,000 models typing a search
+# at one key per 120 ms while its queue runs (keystroke to next frame). The same run measures a reference build
 # (today's main, built elsewhere) with the same models, alternating the two
 # builds round by round so that both see the same machine load.
 #
 # Usage: bench/page-thumbnails/run.sh <reference-build-dir> [build-dir] [rounds]
-#   build-dir defaults to build; rounds to 2. Both builds with
+#   build-dir defaults to build; rounds to 2; KELVANE_BENCH_ORDER="change
+#   reference" measures this build first in each round. Both builds with
 #   -DKELVANE_AUTOMATION=ON. Figures go to bench/out/page-thumbnails-*.json and
 #   a summary with the ratios to standard output.
 set -euo pipefail
@@ -23,12 +27,14 @@ models="$(mktemp -d /tmp/kelvane-bench-models-XXXXXX)"
 trap 'rm -rf "$models"' EXIT
 export KELVANE_BENCH_MODELS="$models"
 cd "$repo/web"
+order="${KELVANE_BENCH_ORDER:-reference change}"
 for round in $(seq 1 "$rounds"); do
-  for side in reference change; do
+  for side in $order; do
     dir="$reference"; [ "$side" = change ] && dir="$build"
     KELVANE_BIN="$dir/kelvane" KELVANE_INVOKE="$dir/kelvane-invoke" KELVANE_BENCH_LABEL="$side-$round" \
       xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-      npx vitest run -c "$repo/bench/page-thumbnails/vitest.bench.config.ts"
+      npx vitest run -c "$repo/bench/page-thumbnails/vitest.bench.config.ts" ||
+      echo "page-thumbnails: a measurement of $side-$round failed (see above); the others go on" >&2
   done
 done
 python3 "$repo/bench/page-thumbnails/summary.py" "$out" "$rounds"

@@ -11,17 +11,8 @@ import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { threeMfPackage } from '../src/lib/geometry/meshFixtures';
 import { bigStl } from './bigModels';
-import { runDriver, startApp, testdataDir, waitForScript, waitForSelector, type App } from './harness';
-
-interface Seed {
-  id: string;
-  name: string;
-  category: string;
-  extension: string;
-  /** Source file to copy, or the bytes to write. */
-  from: string | Uint8Array;
-  thumbnail?: string;
-}
+import { startApp, testdataDir, waitForScript, waitForSelector, type App } from './harness';
+import { seedVault, type Seed } from './seedVault';
 
 // A glTF cube (positions and indices in an embedded buffer).
 function gltfCube(): Uint8Array {
@@ -85,32 +76,6 @@ function texturedGltf(png: string): Uint8Array {
 
 const mesh = (rel: string) => join(testdataDir, 'meshes', rel);
 const drawingFile = (rel: string) => join(testdataDir, 'drawings', rel);
-
-/** Copies the files into the vault and inserts their rows, oldest first. */
-function seedVault(home: string, seeds: Seed[]): Map<string, string> {
-  const vault = runDriver(home, [{ cmd: 'get_vault_path' }])[0]!.ok as string;
-  const q = (v: string | null) => (v === null ? 'NULL' : `'${v.replace(/'/g, "''")}'`);
-  const lines = ['BEGIN;'];
-  const paths = new Map<string, string>();
-  const base = Date.UTC(2026, 0, 5, 12);
-  seeds.forEach((m, i) => {
-    const dir = join(vault, 'models', m.id);
-    mkdirSync(dir, { recursive: true });
-    const file = join(dir, `${m.name.replace(/\W+/g, '-')}.${m.extension}`);
-    if (typeof m.from === 'string') copyFileSync(m.from, file);
-    else writeFileSync(file, m.from);
-    paths.set(m.id, file);
-    const at = new Date(base + i * 1000).toISOString().replace('Z', '+00:00');
-    const meta = JSON.stringify({ file_size: statSync(file).size });
-    lines.push(
-      `INSERT INTO models (id, name, description, category, extension, original_filename, file_path, thumbnail_path, metadata, created_at, updated_at, maker_category) VALUES (${q(m.id)}, ${q(m.name)}, NULL, ${q(m.category)}, ${q(m.extension)}, ${q(`${m.name}.${m.extension}`)}, ${q(file)}, ${q(m.thumbnail ?? null)}, ${q(meta)}, ${q(at)}, ${q(at)}, 'other');`,
-    );
-  });
-  lines.push('COMMIT;');
-  const run = spawnSync('sqlite3', [join(vault, 'db', 'vault.db')], { input: lines.join('\n'), encoding: 'utf8' });
-  if (run.status !== 0) throw new Error(`sqlite3 failed: ${run.stderr}`);
-  return paths;
-}
 
 interface ListedModel {
   id: string;

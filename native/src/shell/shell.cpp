@@ -112,19 +112,6 @@ void set_up_page_extension(Shell& shell) {
       shell.web_context, g_variant_new_string(shell.context.asset_scope.c_str()));
 }
 
-// Switches on one of the web view's features by its WebKit identifier; an
-// identifier this WebKit does not know changes nothing.
-void enable_feature(WebKitSettings* settings, const char* identifier) {
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (g_strcmp0(webkit_feature_get_identifier(feature), identifier) == 0) {
-      webkit_settings_set_feature_enabled(settings, feature, TRUE);
-    }
-  }
-  webkit_feature_list_unref(features);
-}
-
 void build_window(Shell& shell, bool native_dialogs) {
   const WindowConfig& w = shell.context.window;
   shell.web_context = webkit_web_context_new();
@@ -150,8 +137,6 @@ void build_window(Shell& shell, bool native_dialogs) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
-  // The page draws its 3D thumbnails in a worker, on an OffscreenCanvas.
-  enable_feature(settings, "AllowWebGLInWorkers");
 
   shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
                                             "user-content-manager", content, "settings", settings,

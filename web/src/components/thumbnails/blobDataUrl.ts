@@ -1,5 +1,5 @@
-// The worker's picture leaves as a data URL, the form save_thumbnail takes;
-// the engine's file reader makes the Base64 off the script's own work.
+// The picture leaves as a data URL, the form save_thumbnail takes; the
+// engine's file reader makes the Base64 off the script's own work.
 
 /** A data URL of the blob's type and bytes. */
 export function blobDataUrl(blob: Blob): Promise<string> {

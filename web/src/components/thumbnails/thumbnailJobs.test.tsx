@@ -1,44 +1,100 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Object3D } from 'three';
 import { fakeFiles } from '@/components/model-detail/testing';
+import { parseStl } from '@/components/model-detail/scene/stlParse';
+import { binaryStl, cubeTriangles } from '@/lib/geometry/meshFixtures';
 import { model } from '@/testing/models';
-import type { ThumbnailAnswer, ThumbnailMessage, ThumbnailRequest } from './thumbnailProtocol';
+import type { EncodeAnswer, EncodeRequest } from './pngWorker';
 
-/** A stand-in for the thumbnail worker that the test answers by hand. */
+// The GL scene is replaced by one that counts the frames it is given and
+// checks that two captures never share it.
+const fake = vi.hoisted(() => ({ scenes: [] as unknown[], overlapped: false }));
+vi.mock('./thumbnailScene', () => ({
+  ThumbnailScene: class {
+    material = {};
+    start = { geometries: 0, textures: 0 };
+    /** Frames drawn, by the order of the captures. */
+    frames: number[] = [];
+    private active = false;
+    constructor() {
+      fake.scenes.push(this);
+    }
+    counts() {
+      return this.start;
+    }
+    async capture(_object: Object3D, frame: () => Promise<void>, live: () => boolean) {
+      if (this.active) fake.overlapped = true;
+      this.active = true;
+      const at = this.frames.push(0) - 1;
+      try {
+        for (let i = 0; i < 3; i++) {
+          await frame();
+          if (!live()) return null;
+          this.frames[at] += 1;
+        }
+        return { pixels: { width: 1, height: 1, data: new Uint8Array([1, 2, 3, 255]) }, drawn: { geometries: 1, textures: 0 } };
+      } finally {
+        this.active = false;
+      }
+    }
+  },
+}));
+
+interface SceneSeen {
+  frames: number[];
+}
+const scenes = () => fake.scenes as SceneSeen[];
+
+/** Workers: the STL parser answers at once; the PNG encoder is answered by the test. */
 class FakeWorker {
   static made: FakeWorker[] = [];
-  onmessage: ((e: { data: ThumbnailAnswer }) => void) | null = null;
-  onerror: ((e: { preventDefault: () => void }) => void) | null = null;
-  requests: Array<{ request: ThumbnailRequest; transfer: Transferable[] }> = [];
-  /** Rest messages received. */
-  rests = 0;
+  onmessage: ((e: { data: unknown }) => void) | null = null;
+  onerror: ((e: { preventDefault: () => void; message: string }) => void) | null = null;
+  requests: Array<{ request: EncodeRequest; transfer: Transferable[] }> = [];
   terminated = false;
-  constructor() {
+  constructor(readonly url: URL | string) {
     FakeWorker.made.push(this);
   }
-  postMessage(message: ThumbnailMessage, transfer: Transferable[] = []) {
-    if ('rest' in message) this.rests += 1;
-    else this.requests.push({ request: message, transfer });
+  get encoder() {
+    return String(this.url).includes('pngWorker');
+  }
+  postMessage(message: unknown, transfer: Transferable[] = []) {
+    if (!this.encoder) {
+      const mesh = parseStl(message as ArrayBuffer);
+      queueMicrotask(() => this.onmessage?.({ data: { mesh } }));
+      return;
+    }
+    this.requests.push({ request: message as EncodeRequest, transfer });
   }
   terminate() {
     this.terminated = true;
   }
-  answer(fields: Partial<ThumbnailAnswer>) {
+  answer(fields: Partial<EncodeAnswer>) {
     const { id } = this.requests.at(-1)!.request;
-    this.onmessage?.({ data: { id, stats: null, ...fields } });
+    this.onmessage?.({ data: { id, ...fields } });
   }
 }
+const encoders = () => FakeWorker.made.filter((w) => w.encoder);
+
+/** Animation frames, run by the test. */
+let frameQueue: Array<() => void> = [];
 
 const stl = (id: string) => model({ id, extension: 'STL', file_path: `/v/${id}.stl` });
+const cube = binaryStl(cubeTriangles(20));
 
-/** The module afresh for each test: it keeps one worker between jobs. */
+/** The module afresh for each test: it keeps its scene and encoder between jobs. */
 const jobs = () => import('./thumbnailJobs');
 
 beforeEach(() => {
   vi.resetModules();
+  fake.scenes.length = 0;
+  fake.overlapped = false;
   FakeWorker.made = [];
+  frameQueue = [];
   vi.stubGlobal('Worker', FakeWorker);
-  fakeFiles({ '/v/a.stl': new Uint8Array([1, 2, 3]), '/v/b.stl': new Uint8Array([4]) });
+  vi.stubGlobal('requestAnimationFrame', (run: () => void) => frameQueue.push(run));
+  fakeFiles({ '/v/a.stl': cube, '/v/b.stl': cube, '/v/c.stl': cube });
 });
 
 afterEach(() => {
@@ -46,163 +102,139 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-/** Waits, without moving the clock, until `count` requests have been sent in all; answers the last worker. */
-async function sent(count: number): Promise<FakeWorker> {
-  for (let i = 0; i < 500 && FakeWorker.made.flatMap((w) => w.requests).length < count; i++) {
-    await new Promise((resolve) => setImmediate(resolve));
+async function settle(): Promise<void> {
+  for (let i = 0; i < 20; i++) await new Promise((resolve) => setImmediate(resolve));
+}
+
+/** Runs animation frames (the ones asked for meanwhile too) until `done` holds. */
+async function framesUntil(done: () => boolean): Promise<void> {
+  for (let i = 0; i < 200; i++) {
+    await settle();
+    if (done()) break;
+    const due = frameQueue;
+    frameQueue = [];
+    for (const run of due) run();
   }
-  expect(FakeWorker.made.flatMap((w) => w.requests)).toHaveLength(count);
-  return FakeWorker.made.at(-1)!;
+  await settle();
+  expect(done()).toBe(true);
+}
+
+/** Draws until the encoder has `count` pictures in all; answers the encoder. */
+async function encoded(count: number): Promise<FakeWorker> {
+  await framesUntil(() => encoders().flatMap((w) => w.requests).length >= count);
+  return encoders().at(-1)!;
 }
 
 describe('captureThumbnail', () => {
-  it('hands the file over to one worker for a run of models, and lets it rest once idle, never ending it', async () => {
+  it('draws every model in one kept scene, three frames each, and has one worker encode the pixels it is handed', async () => {
+    const { captureThumbnail } = await jobs();
+    const first = captureThumbnail(stl('a'));
+    const encoder = await encoded(1);
+    const { request, transfer } = encoder.requests[0]!;
+    expect(request).toMatchObject({ width: 1, height: 1 });
+    expect(transfer).toEqual([request.data.buffer]);
+    encoder.answer({ png: 'data:image/png;base64,AAAA' });
+    expect(await first.result).toBe('data:image/png;base64,AAAA');
+
+    const second = captureThumbnail(stl('b'));
+    expect(await encoded(2)).toBe(encoder);
+    encoder.answer({ png: 'data:image/png;base64,BBBB' });
+    expect(await second.result).toBe('data:image/png;base64,BBBB');
+    expect(scenes()).toHaveLength(1);
+    expect(scenes()[0]!.frames).toEqual([3, 3]);
+    expect(encoders()).toHaveLength(1);
+    expect(encoder.terminated).toBe(false);
+  });
+
+  it('hands back the freed heap once, 3 s after the last capture, and not while captures follow', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const releaseMemory = vi.fn();
     vi.stubGlobal('__KELVANE__', { releaseMemory });
     const { captureThumbnail } = await jobs();
     const first = captureThumbnail(stl('a'));
-    const worker = await sent(1);
-    const { request, transfer } = worker.requests[0]!;
-    expect(request).toMatchObject({ extension: 'stl', url: 'asset://localhost/%2Fv%2Fa.stl' });
-    expect(new Uint8Array(request.bytes!)).toEqual(new Uint8Array([1, 2, 3]));
-    expect(transfer).toEqual([request.bytes]);
-    worker.answer({ png: 'data:image/png;base64,AAAA' });
-    expect(await first.result).toBe('data:image/png;base64,AAAA');
-
-    // The next model within the grace goes to the same worker.
-    vi.advanceTimersByTime(1_999);
+    (await encoded(1)).answer({ png: 'data:image/png;base64,AAAA' });
+    await first.result;
+    vi.advanceTimersByTime(2_999);
     const second = captureThumbnail(stl('b'));
-    await sent(2);
     vi.advanceTimersByTime(5_000);
-    expect(worker.rests).toBe(0); // still drawing
-    worker.answer({ error: 'The STL file holds no triangles' });
-    expect(await second.result).toBeUndefined();
-    vi.advanceTimersByTime(1_999);
-    expect(worker.rests).toBe(0);
-    vi.advanceTimersByTime(1);
-    expect(worker.rests).toBe(1);
-    expect(worker.terminated).toBe(false);
-    // Once it has let its renderer go, what the run freed is handed back, once.
     expect(releaseMemory).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(1_000);
+    (await encoded(2)).answer({ png: 'data:image/png;base64,BBBB' });
+    await second.result;
+    vi.advanceTimersByTime(2_999);
+    expect(releaseMemory).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
     expect(releaseMemory).toHaveBeenCalledTimes(1);
-
-    // A later run wakes the same worker; a run that starts before the hand-back waits for none.
-    const third = captureThumbnail(stl('a'));
-    expect(await sent(3)).toBe(worker);
-    worker.answer({ png: 'data:image/png;base64,CCCC' });
-    expect(await third.result).toBe('data:image/png;base64,CCCC');
-    expect(FakeWorker.made).toHaveLength(1);
-    vi.advanceTimersByTime(2_500);
-    expect(worker.rests).toBe(2);
-    const fourth = captureThumbnail(stl('b'));
-    await sent(4);
-    vi.advanceTimersByTime(10_000);
-    expect(releaseMemory).toHaveBeenCalledTimes(1);
-    worker.answer({ png: 'data:image/png;base64,DDDD' });
-    expect(await fourth.result).toBe('data:image/png;base64,DDDD');
   });
 
-  it('leaves the worker of a model given up to finish; the next model goes to another, and the first serves again', async () => {
+  it('draws no frame of a model given up, and the next model draws only once the scene is free', async () => {
     const { captureThumbnail } = await jobs();
     const stuck = captureThumbnail(stl('a'));
-    const worker = await sent(1);
+    await framesUntil(() => (scenes()[0]?.frames[0] ?? 0) >= 1);
     stuck.cancel();
-    expect(await stuck.result).toBeUndefined();
-
     const next = captureThumbnail(stl('b'));
-    const other = await sent(2);
-    expect(other).not.toBe(worker);
-    worker.answer({ png: 'data:image/png;base64,late' }); // a late answer goes nowhere
-    expect(worker.rests).toBe(1);
-    other.answer({ png: 'data:image/png;base64,BBBB' });
+    const encoder = await encoded(1);
+    encoder.answer({ png: 'data:image/png;base64,BBBB' });
     expect(await next.result).toBe('data:image/png;base64,BBBB');
-
-    // With the second one given up too, the first, free again, takes the next model.
-    const again = captureThumbnail(stl('a'));
-    expect(await sent(3)).toBe(other);
-    again.cancel();
-    const last = captureThumbnail(stl('b'));
-    for (let i = 0; i < 500 && worker.requests.length < 2; i++) await new Promise((resolve) => setImmediate(resolve));
-    expect(worker.requests).toHaveLength(2);
-    worker.answer({ png: 'data:image/png;base64,DDDD' });
-    expect(await last.result).toBe('data:image/png;base64,DDDD');
-    expect(FakeWorker.made).toHaveLength(2);
-    expect(FakeWorker.made.some((w) => w.terminated)).toBe(false);
+    expect(await stuck.result).toBeUndefined();
+    expect(scenes()[0]!.frames).toEqual([1, 3]);
+    expect(fake.overlapped).toBe(false);
   });
 
-  it('gives no picture for a file that cannot be read, without asking a worker', async () => {
+  it('gives no picture for a file that cannot be read, drawing nothing', async () => {
     const { captureThumbnail } = await jobs();
-    expect(await captureThumbnail(stl('missing')).result).toBeUndefined();
-    expect(FakeWorker.made).toHaveLength(0);
+    const job = captureThumbnail(stl('missing'));
+    expect(await job.result).toBeUndefined();
+    expect(scenes()).toHaveLength(0);
+    expect(encoders()).toHaveLength(0);
   });
 
-  it('gives no picture when the worker itself fails, and asks a new one for the next model', async () => {
+  it('gives no picture when the encoder fails, and the next picture goes to a new one', async () => {
     const { captureThumbnail } = await jobs();
     const job = captureThumbnail(stl('a'));
-    const worker = await sent(1);
+    const broken = await encoded(1);
     let prevented = false;
-    worker.onerror?.({ preventDefault: () => (prevented = true) });
+    broken.onerror?.({ preventDefault: () => (prevented = true), message: 'out of memory' });
     expect(await job.result).toBeUndefined();
     expect(prevented).toBe(true);
-    expect(worker.terminated).toBe(false);
-    void captureThumbnail(stl('b'));
-    expect(await sent(2)).not.toBe(worker);
-    expect(worker.requests).toHaveLength(1);
-  });
-
-  it('gives no picture when the model cannot be handed over, and still lets the idle worker rest', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    const { captureThumbnail } = await jobs();
-    const first = captureThumbnail(stl('a'));
-    const worker = await sent(1);
-    worker.answer({ png: 'data:image/png;base64,AAAA' });
-    await first.result;
-    const post = worker.postMessage.bind(worker);
-    worker.postMessage = (message: ThumbnailMessage, transfer?: Transferable[]) => {
-      if (!('rest' in message)) throw new DOMException('The object can not be cloned.', 'DataCloneError');
-      post(message, transfer);
-    };
-    const rests = worker.rests;
-    expect(await captureThumbnail(stl('b')).result).toBeUndefined();
-    vi.advanceTimersByTime(2_000);
-    expect(worker.rests).toBe(rests + 1);
-    expect(worker.terminated).toBe(false);
+    const next = captureThumbnail(stl('b'));
+    const encoder = await encoded(2);
+    expect(encoder).not.toBe(broken);
+    encoder.answer({ png: 'data:image/png;base64,BBBB' });
+    expect(await next.result).toBe('data:image/png;base64,BBBB');
   });
 });
 
 describe('ThumbnailRenderer', () => {
-  it('reports nothing after 15 seconds without a picture, leaving the stuck worker to finish', async () => {
+  it('reports nothing after 15 seconds without a picture, and draws no more of the model', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { default: ThumbnailRenderer } = await import('./ThumbnailRenderer');
     const onDone = vi.fn();
     render(<ThumbnailRenderer model={stl('a')} onDone={onDone} />);
-    const worker = await sent(1);
+    await framesUntil(() => (scenes()[0]?.frames[0] ?? 0) >= 1);
     act(() => vi.advanceTimersByTime(14_999));
     expect(onDone).not.toHaveBeenCalled();
     act(() => vi.advanceTimersByTime(1));
     expect(onDone).toHaveBeenCalledExactlyOnceWith(undefined);
-    expect(worker.terminated).toBe(false);
-    worker.answer({ png: 'data:image/png;base64,late' });
-    expect(onDone).toHaveBeenCalledTimes(1);
+    await framesUntil(() => frameQueue.length === 0);
+    expect(scenes()[0]!.frames).toEqual([1]);
+    expect(encoders()).toHaveLength(0);
   });
 
-  it('reports the picture once and gives the model up when removed', async () => {
+  it('reports the picture once, and gives the model up when removed', async () => {
     const { default: ThumbnailRenderer } = await import('./ThumbnailRenderer');
     const onDone = vi.fn();
     const { unmount } = render(<ThumbnailRenderer model={stl('a')} onDone={onDone} />);
-    const worker = await sent(1);
-    await act(async () => worker.answer({ png: 'data:image/png;base64,CCCC' }));
+    const encoder = await encoded(1);
+    await act(async () => encoder.answer({ png: 'data:image/png;base64,CCCC' }));
     expect(onDone).toHaveBeenCalledExactlyOnceWith('data:image/png;base64,CCCC');
     unmount();
-    expect(onDone).toHaveBeenCalledTimes(1);
 
     const second = render(<ThumbnailRenderer model={stl('b')} onDone={onDone} />);
-    const again = await sent(2);
+    await framesUntil(() => (scenes()[0]?.frames[1] ?? 0) >= 1);
     second.unmount();
-    expect(again.terminated).toBe(false);
-    again.answer({ png: 'data:image/png;base64,late' });
+    await framesUntil(() => frameQueue.length === 0);
+    expect(scenes()[0]!.frames).toEqual([3, 1]);
+    expect(encoder.requests).toHaveLength(1);
     expect(onDone).toHaveBeenCalledTimes(1);
   });
 });

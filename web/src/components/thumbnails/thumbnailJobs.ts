@@ -1,210 +1,174 @@
-// The page's side of the thumbnail worker (thumbnailWorker.ts): reads a
-// model's file, hands the bytes over (transferred, not copied) and waits for
-// the picture. The page thread only reads and schedules; parsing, drawing,
-// read-back and PNG encoding all run in the worker.
+// Draws a model's thumbnail on the page's thread, in the one thumbnail scene
+// (thumbnailScene.ts) that lives beside the detail panel's preview, and
+// answers the PNG data URL.
 //
-// One worker serves the models of a queue run, one model at a time. Shortly
-// after the last answer it lets its renderer and drawing surface go; the
-// next run makes them again. A worker thread that has drawn is never ended
-// while the page lives: this engine can abort the whole web process when
-// such a thread exits (its thread-exit clean-up calls into GL with no current
-// context). So a model given up (its time ran out, or the queue went away)
-// leaves its worker to finish on its own; the next model goes to another
-// worker, and the one left behind serves again once it has answered.
+// The model comes from the preview's shared loaders, so a file shown in the
+// preview is not read again for its thumbnail, and the other way round; their
+// parsing runs off the page's thread where it is heavy (STL and OBJ). The
+// scene draws one frame per animation frame and the rasterizer draws them on
+// its own threads; the picture read back goes to a worker that encodes the PNG
+// (pngWorker.ts), which never touches GL.
+//
+// Why not a worker with a context of its own: with two threads drawing
+// through Mesa's software rasterizer, the page's thread crashed in it, and a
+// worker's context given back at rest (or its thread ending) cost the page
+// its own contexts. One thread and one context that is never lost avoid both.
 
 import type { Model } from '@/lib/native/types';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { exposeForAutomation } from '@/lib/automation/testHook';
 import { releaseFreedMemory } from '@/lib/native/bridge';
-import { readWholeFile } from '@/components/model-detail/readFile';
 import { holdLoadedModel } from '@/components/model-detail/scene/loaders';
 import { loadedFileCount } from '@/components/model-detail/scene/modelCache';
-import type { ModelSource } from './thumbnailModel';
-import type { CaptureStats, ThumbnailAnswer, ThumbnailMessage } from './thumbnailProtocol';
+import { drawableModel } from './thumbnailModel';
+import { ThumbnailScene, type GpuCounts } from './thumbnailScene';
+import { pngDataUrl, type ReadPixels } from './pngPicture';
+import type { EncodeAnswer, EncodeRequest } from './pngWorker';
 
-/** How long a worker without work keeps its renderer for the next model. */
-const REST_AFTER_MS = 2_000;
 /**
- * How long after telling the worker to rest the web process is asked to hand
- * back what the run freed: the worker lets its renderer go within this time.
+ * How long after the last capture the web process is asked to hand back the
+ * heap the run freed (the rasterizer's buffers stay resident in its threads'
+ * arenas until then).
  */
-const RELEASE_AFTER_REST_MS = 1_000;
+const RELEASE_AFTER_MS = 3_000;
 
-/** The worker that takes the next model, if one is free. */
-let worker: Worker | null = null;
-/** Workers still drawing a model that was given up; each serves again once it answers. */
-const leftDrawing = new Set<Worker>();
-/** Free workers that answered after their model was given up. */
-const spare: Worker[] = [];
-/** Workers that failed: never asked again, only held so that they are not collected. */
-const broken = new Set<Worker>();
-let restTimer: ReturnType<typeof setTimeout> | undefined;
-let nextId = 1;
-/** Requests sent and not answered, by id, with the worker asked; settled with null when given up. */
-const pending = new Map<number, { worker: Worker; settle: (answer: ThumbnailAnswer | null) => void }>();
-
-interface Counts {
-  geometries: number;
-  textures: number;
-}
-/** What the end-to-end tests read: the worker renderer's live counts around each capture. */
+/** What the end-to-end tests read: the renderer's live counts around each capture. */
 interface JobRecord {
-  /** Counts of the worker's renderer when it was made and warmed up. */
-  start: Counts | null;
+  /** Counts of the renderer when it was made and warmed up. */
+  start: GpuCounts | null;
   /** Counts after each model was let go. */
-  after: Array<Counts & { loadedFiles: number }>;
-  /** The most loaded files kept (page cache and worker) while a model was drawn or let go. */
+  after: Array<GpuCounts & { loadedFiles: number }>;
+  /** The most loaded files kept while a model was drawn or let go. */
   maxLoadedFiles: number;
   /** The highest counts seen while a model was drawn. */
-  drawn: Counts;
+  drawn: GpuCounts;
 }
 const record: JobRecord = { start: null, after: [], maxLoadedFiles: 0, drawn: { geometries: 0, textures: 0 } };
-/** Files loaded now: the page's cache, and the one in the worker while it is asked for. */
-const loadedFiles = () => loadedFileCount() + pending.size;
-const recording = exposeForAutomation('thumbnails', { record, loadedFiles });
+const recording = exposeForAutomation('thumbnails', { record, loadedFiles: loadedFileCount });
 
-function send(to: Worker, message: ThumbnailMessage, transfer: Transferable[] = []): void {
-  to.postMessage(message, transfer);
+let scene: ThumbnailScene | null = null;
+/** The scene's captures, one after another: a given-up one ends before the next draws. */
+let sceneFree: Promise<unknown> = Promise.resolve();
+let releaseTimer: ReturnType<typeof setTimeout> | undefined;
+
+/** The thumbnail scene, made on first use and kept while the page lives. */
+function theScene(): ThumbnailScene {
+  if (scene === null) {
+    scene = new ThumbnailScene(document.createElement('canvas'));
+    record.start = scene.start;
+  }
+  return scene;
 }
 
-function startWorker(): Worker {
-  const started = new Worker(new URL('./thumbnailWorker.ts', import.meta.url), { type: 'module' });
-  started.onmessage = (e: MessageEvent<ThumbnailAnswer>) => {
-    const asked = pending.get(e.data.id);
-    pending.delete(e.data.id);
-    asked?.settle(e.data);
-    if (leftDrawing.delete(started) && !broken.has(started)) {
-      send(started, { rest: true });
-      spare.push(started);
-    }
-    if (pending.size === 0) restWhenIdle();
+function nextFrame(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+}
+
+function inTurn<T>(run: () => Promise<T>): Promise<T> {
+  const turn = sceneFree.then(run, run);
+  sceneFree = turn.catch(() => undefined);
+  return turn;
+}
+
+// ---- the encoder worker ---------------------------------------------------
+
+let encoder: Worker | null = null;
+let nextEncode = 1;
+const encoding = new Map<number, (answer: EncodeAnswer) => void>();
+
+function startEncoder(): Worker {
+  const started = new Worker(new URL('./pngWorker.ts', import.meta.url), { type: 'module' });
+  started.onmessage = (e: MessageEvent<EncodeAnswer>) => {
+    const settle = encoding.get(e.data.id);
+    encoding.delete(e.data.id);
+    settle?.(e.data);
   };
-  // A worker that fails outside a request (its script did not load, or it
-  // broke) is not asked again, and kept rather than ended, like any other;
-  // its requests come back without a picture.
+  // An encoder that broke answers its pictures with the failure; the next
+  // picture starts another (it never drew, so it may end).
   started.onerror = (e) => {
     e.preventDefault();
-    if (worker === started) worker = null;
-    leftDrawing.delete(started);
-    broken.add(started);
-    settleAll(started);
+    if (encoder === started) encoder = null;
+    started.terminate();
+    for (const [id, settle] of [...encoding]) {
+      encoding.delete(id);
+      settle({ id, error: e.message || 'PNG encoding failed' });
+    }
   };
   return started;
 }
 
-function settleAll(of: Worker): void {
-  for (const [id, asked] of [...pending]) {
-    if (asked.worker !== of) continue;
-    pending.delete(id);
-    asked.settle(null);
-  }
+/** The pixels as a PNG data URL, encoded off the page's thread where it has workers. */
+function encode(pixels: ReadPixels): Promise<string> {
+  if (typeof Worker === 'undefined') return pngDataUrl(pixels);
+  const to = (encoder ??= startEncoder());
+  const id = nextEncode++;
+  return new Promise((resolve, reject) => {
+    encoding.set(id, (answer) => (answer.png ? resolve(answer.png) : reject(new Error(answer.error ?? 'PNG encoding failed'))));
+    to.postMessage({ id, ...pixels } satisfies EncodeRequest, [pixels.data.buffer]);
+  });
 }
 
-/** Gives up request `id`; its worker is left to finish it and serves again after. */
-function giveUp(id: number): void {
-  const asked = pending.get(id);
-  if (!asked) return;
-  if (worker === asked.worker) worker = null;
-  leftDrawing.add(asked.worker);
-  settleAll(asked.worker);
-}
+// ---- jobs -----------------------------------------------------------------
 
-// The models' buffers that the rasterizer freed during the run stay resident
-// in its threads' heap until they are handed back.
-function restWhenIdle(): void {
-  if (restTimer !== undefined) clearTimeout(restTimer);
-  restTimer = setTimeout(() => {
-    restTimer = undefined;
-    if (pending.size !== 0 || !worker) return;
-    send(worker, { rest: true });
-    restTimer = setTimeout(() => {
-      restTimer = undefined;
-      if (pending.size === 0) releaseFreedMemory();
-    }, RELEASE_AFTER_REST_MS);
-  }, REST_AFTER_MS);
-}
-
-function ask(source: ModelSource, transfer: Transferable[]): { id: number; answer: Promise<ThumbnailAnswer | null> } {
-  if (restTimer !== undefined) clearTimeout(restTimer);
-  restTimer = undefined;
-  const id = nextId++;
-  const to = (worker ??= spare.pop() ?? startWorker());
-  const answer = new Promise<ThumbnailAnswer | null>((resolve) => pending.set(id, { worker: to, settle: resolve }));
-  try {
-    send(to, { id, ...source }, transfer);
-  } catch (error) {
-    pending.delete(id);
-    if (pending.size === 0) restWhenIdle();
-    throw error;
-  }
-  return { id, answer };
-}
-
-/** What the worker is sent for `model`: its bytes, or for 3MF the model loaded in the page. */
-async function sourceOf(model: Model): Promise<{ source: ModelSource; transfer: Transferable[] }> {
-  const extension = model.extension.toLowerCase();
-  const url = assetUrl(model.file_path);
-  if (extension === '3mf') {
-    const held = holdLoadedModel(extension, url);
-    try {
-      const loaded = await held.loaded;
-      if (loaded.kind !== 'object') throw new Error('A 3MF file loads as an object');
-      return { source: { extension, url, json: loaded.object.toJSON() }, transfer: [] };
-    } finally {
-      held.release();
-    }
-  }
-  const bytes = await readWholeFile(model.file_path);
-  return { source: { extension, url, bytes }, transfer: [bytes] };
-}
-
-function note(stats: CaptureStats | null | undefined): void {
+function note(drawn: GpuCounts | null): void {
   if (!recording) return;
-  if (stats) {
-    record.start ??= stats.start;
-    record.drawn.geometries = Math.max(record.drawn.geometries, stats.drawn.geometries);
-    record.drawn.textures = Math.max(record.drawn.textures, stats.drawn.textures);
-    record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount() + stats.heldWhileDrawn);
+  const counts = scene?.counts() ?? record.start ?? { geometries: 0, textures: 0 };
+  if (drawn) {
+    record.drawn.geometries = Math.max(record.drawn.geometries, drawn.geometries);
+    record.drawn.textures = Math.max(record.drawn.textures, drawn.textures);
   }
-  // A model given up is no longer the page's: its counts are the worker's start.
-  const after = stats?.after ?? record.start ?? { geometries: 0, textures: 0 };
-  record.after.push({ ...after, loadedFiles: loadedFiles() });
-  record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFiles());
+  record.after.push({ ...counts, loadedFiles: loadedFileCount() });
+  record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount());
+}
+
+function releaseWhenQuiet(): void {
+  if (releaseTimer !== undefined) clearTimeout(releaseTimer);
+  releaseTimer = setTimeout(() => {
+    releaseTimer = undefined;
+    releaseFreedMemory();
+  }, RELEASE_AFTER_MS);
 }
 
 export interface ThumbnailJob {
   /** The PNG data URL, or undefined when no picture came (a read, parse or draw failed). */
   result: Promise<string | undefined>;
-  /** Gives the model up: a draw still under way is left to its worker. Safe to call at any time. */
+  /** Gives the model up: no frame of it is drawn after this. Safe to call at any time. */
   cancel: () => void;
 }
 
 /** Starts drawing the thumbnail of `model`. */
 export function captureThumbnail(model: Model): ThumbnailJob {
-  let cancelled = false;
-  let noted = false;
-  let asked: number | null = null;
-  const finish = (stats?: CaptureStats | null) => {
-    if (noted) return;
-    noted = true;
-    note(stats);
+  let live = true;
+  if (releaseTimer !== undefined) clearTimeout(releaseTimer);
+  releaseTimer = undefined;
+  const run = async (): Promise<string | undefined> => {
+    const extension = model.extension.toLowerCase();
+    const held = holdLoadedModel(extension, assetUrl(model.file_path));
+    let drawn: GpuCounts | null = null;
+    let pixels: ReadPixels | null = null;
+    try {
+      const loaded = await held.loaded;
+      if (!live) return undefined;
+      const captured = await inTurn(async () => {
+        if (!live) return null;
+        const on = theScene();
+        if (recording) record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount());
+        return on.capture(drawableModel(loaded, extension, on.material), nextFrame, () => live);
+      });
+      drawn = captured?.drawn ?? null;
+      pixels = captured?.pixels ?? null;
+    } finally {
+      held.release();
+      note(drawn);
+      releaseWhenQuiet();
+    }
+    return pixels && live ? encode(pixels) : undefined;
   };
-  const result = (async () => {
-    const { source, transfer } = await sourceOf(model);
-    if (cancelled) return undefined;
-    const { id, answer } = ask(source, transfer);
-    asked = id;
-    const answered = await answer;
-    finish(answered?.stats);
-    return answered?.png;
-  })().catch(() => {
-    finish();
-    return undefined;
-  });
-  const cancel = () => {
-    cancelled = true;
-    if (asked !== null) giveUp(asked);
-    finish();
+  const result = run().catch(() => undefined);
+  return {
+    result,
+    cancel: () => {
+      live = false;
+    },
   };
-  return { result, cancel };
 }

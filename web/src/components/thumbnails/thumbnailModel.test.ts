@@ -1,12 +1,38 @@
 import { Box3, Mesh, MeshStandardMaterial, type Material } from 'three';
 import { describe, expect, it } from 'vitest';
 import { ThreeMFLoader } from 'three/examples/jsm/loaders/3MFLoader.js';
+import { OBJLoader } from 'three/examples/jsm/loaders/OBJLoader.js';
+import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
+import type { Object3D } from 'three';
 import { binaryStl, cubeTriangles, threeMfPackage, type Triangle } from '@/lib/geometry/meshFixtures';
 import { STL_NO_TRIANGLES } from '@/lib/geometry/volume';
-import { drawableModel, NOTHING_TO_DRAW, type ModelSource } from './thumbnailModel';
+import { holdLoadedModel, type LoadedModel } from '@/components/model-detail/scene/loaders';
+import { stlGeometry } from '@/components/model-detail/scene/stlMesh';
+import { parseStl } from '@/components/model-detail/scene/stlParse';
+import { drawableModel, NOTHING_TO_DRAW } from './thumbnailModel';
 
 const material = new MeshStandardMaterial();
-/** The bytes in a buffer of the test's own realm, as the worker's loaders are handed them. */
+
+/** A file of the given format, parsed as the shared loaders parse it. */
+interface Source {
+  extension: string;
+  bytes: ArrayBuffer;
+}
+async function parsed({ extension, bytes }: Source): Promise<LoadedModel> {
+  switch (extension) {
+    case 'stl':
+      return { kind: 'geometry', geometry: stlGeometry(parseStl(bytes)) };
+    case 'obj':
+      return { kind: 'object', object: new OBJLoader().parse(new TextDecoder().decode(bytes)) };
+    case '3mf':
+      return { kind: 'object', object: new ThreeMFLoader().parse(bytes) };
+    default:
+      return { kind: 'object', object: (await new GLTFLoader().parseAsync(bytes, '')).scene };
+  }
+}
+const drawSource = async (source: Source) => drawableModel(await parsed(source), source.extension, material);
+
+/** The bytes in a buffer of the test's own realm, as the loaders are handed them. */
 function bytes(data: Uint8Array | string): ArrayBuffer {
   const from = typeof data === 'string' ? new TextEncoder().encode(data) : data;
   const buffer = new ArrayBuffer(from.length);
@@ -50,50 +76,54 @@ function threeMf(): ArrayBuffer {
   );
 }
 
-function materials(source: Awaited<ReturnType<typeof drawableModel>>): Material[] {
+function materials(object: Object3D): Material[] {
   const found: Material[] = [];
-  source.object.traverse((o) => {
+  object.traverse((o) => {
     if (o instanceof Mesh) found.push(o.material as Material);
   });
   return found;
 }
 
 describe('drawableModel', () => {
-  it.each<[string, ModelSource, boolean]>([
-    ['an STL in the thumbnail material', { extension: 'stl', url: 'asset://localhost/v/a.stl', bytes: bytes(binaryStl(offsetCube)) }, true],
-    ['an OBJ without materials in the thumbnail material', { extension: 'obj', url: 'asset://localhost/v/a.obj', bytes: bytes(objCube) }, false],
-    ['a glTF with its own material', { extension: 'gltf', url: 'asset://localhost/v/a.gltf', bytes: bytes(gltfTriangle()) }, false],
+  it.each<[string, Source, boolean]>([
+    ['an STL in the thumbnail material', { extension: 'stl', bytes: bytes(binaryStl(offsetCube)) }, true],
+    ['an OBJ without materials in the thumbnail material', { extension: 'obj', bytes: bytes(objCube) }, false],
+    ['a glTF with its own material', { extension: 'gltf', bytes: bytes(gltfTriangle()) }, false],
   ])('centres %s on the origin', async (_name, source, ownMaterial) => {
-    const model = await drawableModel(source, material);
-    model.object.updateMatrixWorld(true);
-    const box = new Box3().setFromObject(model.object, true);
+    const model = await drawSource(source);
+    model.updateMatrixWorld(true);
+    const box = new Box3().setFromObject(model, true);
     for (const v of box.getCenter(box.min.clone()).toArray()) expect(v).toBeCloseTo(0, 4);
     const drawn = materials(model);
     expect(drawn.length).toBeGreaterThan(0);
     if (ownMaterial) expect(drawn.every((m) => m === material)).toBe(true);
     if (source.extension === 'gltf') expect(drawn.some((m) => m === material)).toBe(false);
-    model.dispose();
   });
 
-  it('draws a 3MF model from the JSON form of what the page loaded', async () => {
-    const loaded = new ThreeMFLoader().parse(threeMf());
-    const model = await drawableModel({ extension: '3mf', url: 'asset://localhost/v/a.3mf', json: loaded.toJSON() }, material);
-    model.object.updateMatrixWorld(true);
-    const box = new Box3().setFromObject(model.object, true);
+  it('draws a copy of a 3MF model, leaving what the loader gave unchanged', async () => {
+    const loaded = await parsed({ extension: '3mf', bytes: threeMf() });
+    const model = drawableModel(loaded, '3mf', material);
+    model.updateMatrixWorld(true);
+    const box = new Box3().setFromObject(model, true);
     expect(box.isEmpty()).toBe(false);
     for (const v of box.getCenter(box.min.clone()).toArray()) expect(v).toBeCloseTo(0, 4);
     // The 3MF loader's own default material comes through and stays.
     expect(materials(model).map((m) => m.type)).toEqual(['MeshPhongMaterial']);
-    model.dispose();
+    // The cached result is not moved: its own box still starts at (100, 0, -50).
+    const own = new Box3().setFromObject((loaded as { object: Object3D }).object, true);
+    expect(own.min.toArray()).toEqual([100, 0, -50]);
   });
 
-  it.each<[string, ModelSource, string | RegExp]>([
-    ['an STL of a header and no facets', { extension: 'stl', url: 'asset://localhost/v/e.stl', bytes: bytes(binaryStl([])) }, STL_NO_TRIANGLES],
-    ['an empty STL file', { extension: 'stl', url: 'asset://localhost/v/e.stl', bytes: new ArrayBuffer(0) }, /./],
-    ['an OBJ without faces', { extension: 'obj', url: 'asset://localhost/v/e.obj', bytes: bytes('# nothing\n') }, NOTHING_TO_DRAW],
-    ['a GLB that is not one', { extension: 'glb', url: 'asset://localhost/v/b.glb', bytes: bytes('not a model at all') }, /./],
-    ['a format without a loader', { extension: 'fbx', url: 'asset://localhost/v/b.fbx', bytes: new ArrayBuffer(8) }, 'Unsupported 3D format: fbx'],
+  it.each<[string, Source, string | RegExp]>([
+    ['an STL of a header and no facets', { extension: 'stl', bytes: bytes(binaryStl([])) }, STL_NO_TRIANGLES],
+    ['an empty STL file', { extension: 'stl', bytes: new ArrayBuffer(0) }, /./],
+    ['an OBJ without faces', { extension: 'obj', bytes: bytes('# nothing\n') }, NOTHING_TO_DRAW],
+    ['a GLB that is not one', { extension: 'glb', bytes: bytes('not a model at all') }, /./],
   ])('refuses %s', async (_name, source, error) => {
-    await expect(drawableModel(source, material)).rejects.toThrow(error);
+    await expect(drawSource(source)).rejects.toThrow(error);
+  });
+
+  it('has no loader for a format outside the five', () => {
+    expect(() => holdLoadedModel('fbx', 'asset://localhost/v/b.fbx')).toThrow('Unsupported 3D format: fbx');
   });
 });

@@ -1,8 +1,12 @@
-// The thumbnail scene of the thumbnail worker: one renderer on an off-screen
-// canvas of 400 by 400 CSS pixels at pixel ratio 2 (an 800 by 800 picture),
+// The thumbnail scene: one renderer on a canvas of 400 by 400 CSS pixels at
+// pixel ratio 2 (an 800 by 800 picture) that is never put on the page,
 // transparent, with the camera and the three lights of the thumbnail scene.
-// One scene serves every model the worker draws; nothing of a model stays on
-// it after its capture, and it goes when the worker rests.
+//
+// It is made once, on the page's thread, and kept for as long as the page
+// lives: its WebGL context is never lost or given back. All of the page's GL
+// (this scene and the detail panel's preview) is thus drawn from one thread,
+// and the engine's count of live contexts never grows with the thumbnails.
+// Nothing of a model stays on it after its capture.
 
 import {
   ACESFilmicToneMapping,
@@ -21,11 +25,23 @@ import {
 } from 'three';
 import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, START_CAMERA, THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
 import { ThumbnailCapture } from './ThumbnailCapture';
+import type { ReadPixels } from './pngPicture';
 
 /** The renderer's live counts of what it holds on the GPU. */
 export interface GpuCounts {
   geometries: number;
   textures: number;
+}
+
+/** A captured picture, and the renderer's counts while the model was on it. */
+export interface CapturedPixels {
+  pixels: ReadPixels;
+  drawn: GpuCounts;
+}
+
+/** Resolves in a later task, after the page has handled what came meanwhile. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 export class ThumbnailScene {
@@ -39,7 +55,7 @@ export class ThumbnailScene {
   /** The counts once made and warmed up: what it holds between captures. */
   readonly start: GpuCounts;
 
-  constructor(canvas: OffscreenCanvas) {
+  constructor(canvas: HTMLCanvasElement | OffscreenCanvas) {
     this.renderer = new WebGLRenderer({ canvas, antialias: true, alpha: true, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(THUMBNAIL.pixelRatio);
     // An off-screen canvas has no style to size.
@@ -78,54 +94,51 @@ export class ThumbnailScene {
   }
 
   /**
-   * Draws `object` (centred at the origin) from the starting camera: the
-   * frames of the capture, the first fitting the camera, the third the
-   * picture, which stays on the canvas until the next capture (see picture).
-   * Answers the counts while the object was on the renderer; the object is
-   * taken off again before this returns, whatever happens.
+   * Draws `object` (centred at the origin) from the starting camera, one
+   * frame each time `frame` resolves: the first fits the camera, the third is
+   * the picture. Each frame is handed to the rasterizer at once, so that it
+   * draws on its own threads while the page goes on; the picture is read back
+   * a task later. Answers the picture, or null when `live` turns false
+   * between two frames. The object is taken off again before this settles,
+   * whatever happens. One capture at a time.
    */
-  capture(object: Object3D): GpuCounts {
+  async capture(object: Object3D, frame: () => Promise<void>, live: () => boolean): Promise<CapturedPixels | null> {
     this.camera.position.set(...START_CAMERA);
     this.camera.near = 0.1;
     this.camera.far = 1000;
     this.camera.lookAt(0, 0, 0);
     this.camera.updateProjectionMatrix();
     this.group.add(object);
+    const gl = this.renderer.getContext();
     try {
       const capture = new ThumbnailCapture(
         () => this.group,
         () => {},
       );
       while (!capture.captured) {
+        await frame();
+        if (!live()) return null;
         capture.frame(this.renderer, this.scene, this.camera);
         if (!capture.captured) this.renderer.render(this.scene, this.camera);
+        gl.flush();
       }
-      return this.counts();
+      const drawn = this.counts();
+      await nextTask();
+      if (!live()) return null;
+      return { pixels: this.read(), drawn };
     } finally {
       this.clear();
     }
   }
 
-  /**
-   * The last captured picture as a PNG file, encoded by the engine from the
-   * kept drawing buffer (straight alpha, as the canvas's data URL gives it).
-   */
-  picture(): Promise<Blob> {
-    return (this.renderer.domElement as unknown as OffscreenCanvas).convertToBlob({ type: 'image/png' });
-  }
-
-  /** Lets the renderer, its programs and its drawing surface go; the scene is not used again. */
-  dispose(): void {
-    this.clear();
-    this.material.dispose();
-    this.renderer.dispose();
-    // A lost context keeps its drawing buffers (the multisampled ones too)
-    // until the canvas is collected, which an idle worker may never do; a
-    // canvas of one pixel lets them go now.
-    const canvas = this.renderer.domElement as unknown as OffscreenCanvas;
-    canvas.width = 1;
-    canvas.height = 1;
-    this.renderer.forceContextLoss();
+  /** The drawing buffer as it is: premultiplied RGBA, bottom row first. */
+  private read(): ReadPixels {
+    const gl = this.renderer.getContext();
+    const width = gl.drawingBufferWidth;
+    const height = gl.drawingBufferHeight;
+    const data = new Uint8Array(width * height * 4);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, data);
+    return { width, height, data };
   }
 
   /** Takes the model out, and the render lists' references to it with it. */

@@ -11,8 +11,9 @@ import { STLLoader } from 'three/examples/jsm/loaders/STLLoader.js';
 import { OBJLoader } from 'three/examples/jsm/loaders/OBJLoader.js';
 import { GLTFLoader, type GLTF } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import { ThreeMFLoader } from 'three/examples/jsm/loaders/3MFLoader.js';
-import { assetPath, readUrlBytes, readUrlText } from '../readFile';
+import { assetPath, readUrlBytes } from '../readFile';
 import { loadStlMesh, stlGeometry } from './stlMesh';
+import { parseObjGroup } from './objMesh';
 import { parseStl } from './stlParse';
 import { holdLoad, useHeldLoad, type HeldLoad, type LoaderClass } from './modelCache';
 import { configureGltfLoader } from './gltfDecoders';
@@ -52,9 +53,10 @@ class SharedReadSTLLoader extends STLLoader {
 // The other loaders read their main file through the page's shared reader
 // (the direct read in the window) instead of the engine's file loader.
 
+/** Parses off the page's thread (objMesh.ts): a large model's text would stall its frames. */
 class SharedReadOBJLoader extends OBJLoader {
   override load(url: string, onLoad: (group: Group) => void, _p?: unknown, onError?: OnError): void {
-    readThenParse(url, readUrlText, (text) => this.parse(text), onLoad, onError);
+    readThenParse(url, readUrlBytes, parseObjGroup, onLoad, onError);
   }
 }
 
