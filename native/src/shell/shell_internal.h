@@ -55,7 +55,7 @@ struct Shell {
   DropState drop;
   CloseState closing;
   GtkApplication* app = nullptr;  // answers a second launch on the same vault
-  PageDeaths page_deaths;  // the page's unexpected deaths, for giving up
+  PageDeaths page_deaths;         // the page's unexpected deaths, for giving up
 #ifdef KELVANE_AUTOMATION_ENABLED
   nlohmann::json last_script_dialog;  // what the last page dialog showed, and its answer
 #endif
