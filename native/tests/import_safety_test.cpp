@@ -297,7 +297,7 @@ TEST_F(ImportSafety, AFailureMidArchiveKeepsExactlyTheEntriesBeforeIt) {
        nullptr, "unsupported Zip archive: Password required to decrypt file", false},
       {"a folder that can't be made",
        [&](auto& e) { e[kFailing].name = name_of(0) + "/inside.stl"; }, nullptr,
-       "File exists (os error 17)", false},
+       "Can't extract set0/part0.stl/inside.stl: File exists (os error 17)", false},
       {"a model row that is refused", [](auto&) {},
        "CREATE TRIGGER refuse BEFORE INSERT ON models WHEN NEW.name = 'part40' "
        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",

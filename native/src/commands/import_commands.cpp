@@ -13,6 +13,7 @@
 #include "commands/vault_layout.h"
 #include "db/model_sql.h"
 #include "db/row_readers.h"
+#include "db/transaction.h"
 #include "imaging/thumbnail.h"
 #include "models/category.h"
 #include "platform/clock.h"
@@ -169,12 +170,21 @@ Result<Model> import_file_to_project(AppState& state, std::string project_id, st
   if (!model) return model;
   fill_arguments(*model, file_path, std::move(name), std::move(description),
                  std::move(maker_category));
-  if (auto r = insert_model(*db, *model); !r) {
+  // The model and its link are written together: a project that another
+  // process deleted meanwhile leaves neither the row nor the copy.
+  auto recorded = [&]() -> Result<void> {
+    auto tx = db::Transaction::begin(*db);
+    if (!tx) return std::unexpected(tx.error());
+    if (auto r = insert_model(*db, *model); !r) return r;
+    if (auto r = db::execute(*db, db::kLinkModel, new_id(), project_id, model->id); !r) {
+      return std::unexpected(link_failure_text(*db, project_id, r.error()));
+    }
+    return tx->commit();
+  }();
+  if (!recorded) {
     remove_copy(*target, stored, *model);
-    return std::unexpected(r.error());
-  }
-  if (auto r = db::execute(*db, db::kLinkModel, new_id(), project_id, model->id); !r) {
-    return std::unexpected(r.error());
+    if (recorded.error().starts_with(kProjectGone)) remove_empty_project_folder(*folder);
+    return std::unexpected(recorded.error());
   }
   model->project_id = std::move(project_id);
   return model;

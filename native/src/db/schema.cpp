@@ -60,8 +60,8 @@ constexpr std::string_view kSchemaScript =
         
 )sql";
 
-// Columns added after the first release; on a file that has them each fails,
-// which is the normal case and is ignored.
+// Columns added after the first release; on a file that has them each fails
+// with "duplicate column name", which is the normal case.
 constexpr std::string_view kMigrations[] = {
     "ALTER TABLE models ADD COLUMN maker_category TEXT NOT NULL DEFAULT 'other'",
     "ALTER TABLE projects ADD COLUMN folder_path TEXT DEFAULT ''",
@@ -98,12 +98,32 @@ std::expected<void, std::string> run_script(Database& db, std::string_view scrip
   return {};
 }
 
-std::expected<void, std::string> initialize_database(const std::string& path) {
+std::expected<void, SchemaFailure> prepare_database(const std::string& path) {
+  using Kind = SchemaFailure::Kind;
   auto db = Database::open(path);
-  if (!db) return std::unexpected(db.error());
-  if (auto r = run_script(*db, kSchemaScript); !r) return r;
-  for (auto migration : kMigrations) (void)db->execute(migration);
+  if (!db) return std::unexpected(SchemaFailure{Kind::kUnusable, db.error()});
+  // The script reads the file's header and its schema: a cheap probe that
+  // finds a file that is no database or whose first pages are damaged.
+  auto damaged = [&] {
+    const int code = sqlite3_errcode(db->handle()) & 0xFF;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+  };
+  if (auto r = run_script(*db, kSchemaScript); !r) {
+    return std::unexpected(SchemaFailure{damaged() ? Kind::kDamaged : Kind::kUnusable, r.error()});
+  }
+  for (auto migration : kMigrations) {
+    auto r = db->execute(migration);
+    if (!r && !r.error().starts_with("duplicate column name")) {
+      return std::unexpected(SchemaFailure{damaged() ? Kind::kDamaged : Kind::kUpgrade, r.error()});
+    }
+  }
   (void)db->execute(kModelLinkIndex);
+  return {};
+}
+
+std::expected<void, std::string> initialize_database(const std::string& path) {
+  auto r = prepare_database(path);
+  if (!r) return std::unexpected(std::move(r.error().text));
   return {};
 }
 

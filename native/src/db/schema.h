@@ -15,9 +15,25 @@ std::string_view schema_script();
 // Runs `script` statement by statement; the first failure ends it.
 std::expected<void, std::string> run_script(Database& db, std::string_view script);
 
-// Opens `path`, runs the schema script, then the column migrations (their
-// failures ignored) and the model-link index, and closes the connection. On
-// failure returns the database error's text; nothing after it is run.
+// Why a database could not be made ready.
+struct SchemaFailure {
+  enum class Kind {
+    kUnusable,  // could not be opened or its script not run (a missing folder, ...)
+    kDamaged,   // the engine reports the file as damaged or as no database
+    kUpgrade,   // a column migration failed for another reason than being done
+  };
+  Kind kind;
+  std::string text;  // the database error's text
+};
+
+// Opens `path`, runs the schema script, then the column migrations and the
+// model-link index, and closes the connection. A migration whose column is
+// there already ("duplicate column name") counts as done; a failing index is
+// ignored. On failure returns what failed and the engine's text; nothing
+// after it is run.
+std::expected<void, SchemaFailure> prepare_database(const std::string& path);
+
+// prepare_database with the failure's text alone.
 std::expected<void, std::string> initialize_database(const std::string& path);
 
 }  // namespace kelvane::db
