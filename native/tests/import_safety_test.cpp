@@ -52,10 +52,11 @@ void seed_project(const std::string& home) {
   ASSERT_TRUE(stmt->run());
 }
 
-// The soundness every failure must leave behind, checked on the vault. A
-// process killed between placing a file and writing its row may leave that
-// one file without a row (`in_flight`).
-void expect_sound_vault(const std::string& vault, size_t in_flight = 0) {
+// The soundness every failure must leave behind, checked on the vault (after
+// a kill, once the next start-up has run): every row names a complete file,
+// no recognised file and no picture lies without its row, staging is empty
+// and the engine finds the database sound.
+void expect_sound_vault(const std::string& vault) {
   auto db = testing::open_vault_db(vault);
   auto check = db.prepare("PRAGMA integrity_check");
   ASSERT_TRUE(check && *check->step());
@@ -84,7 +85,17 @@ void expect_sound_vault(const std::string& vault, size_t in_flight = 0) {
     for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (kRecognised.count(ext) && !named.count(e.path().string())) ++orphans;
   }
-  EXPECT_LE(orphans, in_flight);
+  EXPECT_EQ(orphans, 0u);
+  // Every picture in an images folder is a row's picture.
+  std::set<std::string> pictures;
+  auto thumbs = db.prepare("SELECT thumbnail_path FROM models WHERE thumbnail_path IS NOT NULL");
+  ASSERT_TRUE(thumbs);
+  while (*thumbs->step()) pictures.insert(*thumbs->text(0));
+  for (const auto& e : fs::recursive_directory_iterator(vault)) {
+    if (e.is_regular_file() && e.path().parent_path().filename() == "images") {
+      EXPECT_TRUE(pictures.count(e.path().string())) << "a picture without a row: " << e.path();
+    }
+  }
   if (fs::exists(vault + "/.staging")) {
     EXPECT_TRUE(fs::is_empty(vault + "/.staging"));
   }
@@ -490,17 +501,18 @@ TEST_F(FullDisk, ImportsThatDontFitAreRefusedAndLeaveNoFile) {
   expect_sound_vault(vault);
 }
 
-// Starts the driver on `request` and kills it with SIGKILL once `started`
-// holds (or after ten seconds), then lets a second start-up run.
-void kill_mid_command(const std::string& home, const std::string& request,
-                      const std::function<bool()>& started) {
+// Starts the driver with HOME `home` on the request line `request`, its
+// answer going to `out` (or nowhere). Its input stays open until `in_fd` is
+// closed, so it ends only then or when killed.
+pid_t spawn_driver(const std::string& home, const std::string& request, int& in_fd,
+                   const std::string& out = "/dev/null") {
   int in[2];
-  ASSERT_EQ(::pipe(in), 0);
+  if (::pipe(in) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> env_text = {"HOME=" + home};
   for (char** e = environ; *e; ++e) {
     if (!std::string(*e).starts_with("HOME=")) env_text.emplace_back(*e);
@@ -510,11 +522,28 @@ void kill_mid_command(const std::string& home, const std::string& request,
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(KELVANE_INVOKE), nullptr};
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, KELVANE_INVOKE, &actions, nullptr, argv, envp.data()), 0);
+  const int rc = posix_spawn(&pid, KELVANE_INVOKE, &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
+  if (rc != 0) {
+    ::close(in[1]);
+    return -1;
+  }
   const std::string line = request + "\n";
-  ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  if (::write(in[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    ADD_FAILURE() << "can't write the request";
+  }
+  in_fd = in[1];
+  return pid;
+}
+
+// Starts the driver on `request` and kills it with SIGKILL once `started`
+// holds (or after ten seconds), then lets a second start-up run.
+void kill_mid_command(const std::string& home, const std::string& request,
+                      const std::function<bool()>& started) {
+  int in = -1;
+  const pid_t pid = spawn_driver(home, request, in);
+  ASSERT_GT(pid, 0);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!started() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -522,7 +551,7 @@ void kill_mid_command(const std::string& home, const std::string& request,
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ::close(in[1]);
+  ::close(in);
   testing::ok(testing::invoke(home, "get_vault_path"));  // the next start-up
 }
 
@@ -539,7 +568,7 @@ TEST_F(ImportSafety, KilledArchiveImportLeavesASoundVault) {
                         {"args", {{"projectId", kProject}, {"zipPath", zip}}}};
   // Killed once the import is well under way.
   kill_mid_command(home_.path(), request.dump(), [&] { return fs::exists(files() + "/set2"); });
-  expect_sound_vault(vault(), /*in_flight=*/1);
+  expect_sound_vault(vault());
   auto db = testing::open_vault_db(vault());
   auto n = db.prepare("SELECT COUNT(*) FROM models");
   ASSERT_TRUE(n && *n->step());
@@ -557,7 +586,7 @@ TEST_F(ImportSafety, KilledSingleImportLeavesASoundVault) {
                         {"args", {{"projectId", kProject}, {"filePath", src}}}};
   // Killed as soon as the command has the project's folder, while it copies.
   kill_mid_command(home_.path(), request.dump(), [&] { return fs::exists(files()); });
-  expect_sound_vault(vault(), /*in_flight=*/1);
+  expect_sound_vault(vault());
   for (const auto& e : fs::directory_iterator(files())) {
     EXPECT_EQ(fs::file_size(e.path()), 64u << 20) << "a partial copy under " << e.path();
   }

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "commands/open_db.h"
+#include "commands/pending_files.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
 #include "db/model_sql.h"
@@ -65,8 +66,11 @@ struct StoredCopy {
 // Copies the file aside, checks its size and puts it into `files` under its
 // stored name (or a free one), then thumbnails it into `images`; fills in
 // everything but the arguments' fields.
+// The copy and its thumbnail are recorded in `pending` before either gets
+// its name.
 Result<Model> store_copy(const std::string& vault, const std::string& file_path,
-                         const Source& source, const Target& target, StoredCopy& stored) {
+                         const Source& source, const Target& target, PendingFiles& pending,
+                         StoredCopy& stored) {
   const std::string name = stored_file_name(source.id, source.extension);
   if (auto too_long = path_limit_error(join_path(target.files, name), name)) {
     return std::unexpected(*too_long);
@@ -84,6 +88,11 @@ Result<Model> store_copy(const std::string& vault, const std::string& file_path,
   if (copied->copied != copied->source_size) {
     return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
                            " bytes, the source " + std::to_string(copied->source_size));
+  }
+  if (auto r = pending.record({{join_path(target.files, name), true},
+                               {join_path(target.images, source.id + ".png"), false}});
+      !r) {
+    return std::unexpected(r.error());
   }
   auto placed = staged->place(name);
   if (!placed) return std::unexpected("Copy failed: " + placed.error());
@@ -135,13 +144,14 @@ Result<Model> import_model(AppState& state, std::string file_path, std::optional
   if (!folder) return std::unexpected(folder.error());
   auto target = open_target(folder->root);
   if (!target) return std::unexpected(target.error());
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  PendingFiles pending(*db);
   StoredCopy stored;
-  auto model = store_copy(vault, file_path, *source, *target, stored);
+  auto model = store_copy(vault, file_path, *source, *target, pending, stored);
   if (!model) return model;
   fill_arguments(*model, file_path, std::move(name), std::move(description),
                  std::move(maker_category));
-  auto db = open_db(state);
-  if (!db) return std::unexpected(db.error());
   if (auto r = insert_model(*db, *model); !r) {
     remove_copy(*target, stored, *model);
     return std::unexpected(r.error());
@@ -165,8 +175,9 @@ Result<Model> import_file_to_project(AppState& state, std::string project_id, st
   }
   auto target = open_target(*folder);
   if (!target) return std::unexpected(target.error());
+  PendingFiles pending(*db);
   StoredCopy stored;
-  auto model = store_copy(vault, file_path, *source, *target, stored);
+  auto model = store_copy(vault, file_path, *source, *target, pending, stored);
   if (!model) return model;
   fill_arguments(*model, file_path, std::move(name), std::move(description),
                  std::move(maker_category));

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "commands/open_db.h"
+#include "commands/pending_files.h"
 #include "commands/vault_layout.h"
 #include "db/row_readers.h"
 #include "platform/base64.h"
@@ -83,6 +84,8 @@ Result<std::string> save_thumbnail(AppState& state, std::string model_id, std::s
   if (int err = write_all(staged->fd(), bytes->data(), bytes->size()); err != 0) {
     return std::unexpected(os_error_text(err));
   }
+  PendingFiles pending(target->db);
+  if (auto r = pending.record({{file, false}}); !r) return std::unexpected(r.error());
   if (auto r = staged->replace(name); !r) return std::unexpected(r.error());
   const std::string text = utf8_lossy(file);
   if (auto r = db::execute(target->db, kSetThumbnail, text, model_id); !r) {
@@ -117,6 +120,8 @@ Result<std::string> import_cover_image(AppState& state, std::string model_id,
     return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
                            " bytes, the source " + std::to_string(copied->source_size));
   }
+  PendingFiles pending(target->db);
+  if (auto r = pending.record({{file, false}}); !r) return std::unexpected(r.error());
   if (auto r = staged->replace(name); !r) return std::unexpected("Copy failed: " + r.error());
   const std::string text = utf8_lossy(file);
   if (auto r = db::execute(target->db, kSetCover, text, now_rfc3339(), model_id); !r) {

@@ -179,8 +179,7 @@ Result<std::string> resolve_project_dir(db::Database& db, const std::string& vau
   return folder;
 }
 
-std::string link_failure_text(db::Database& db, const std::string& project_id,
-                              std::string error) {
+std::string link_failure_text(db::Database& db, const std::string& project_id, std::string error) {
   auto n = db::query_one(
       db, kProjectExists, [](const db::Statement& row) { return row.integer(0); }, project_id);
   if (n && *n == 0) return std::string(kProjectGone) + project_id;

@@ -124,8 +124,7 @@ inline constexpr std::string_view kProjectGone = "Project no longer exists: ";
 // The answer for a link of a new model to project `project_id` that failed
 // with `error`: "Project no longer exists: <id>" when the project's row is
 // gone (deleted by another process meanwhile), else `error` unchanged.
-std::string link_failure_text(db::Database& db, const std::string& project_id,
-                              std::string error);
+std::string link_failure_text(db::Database& db, const std::string& project_id, std::string error);
 
 // After an import into a project that no longer exists: removes the
 // folders the import may have made again (`folder`'s sub-folders and then

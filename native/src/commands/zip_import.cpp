@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <optional>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "commands/open_db.h"
+#include "commands/pending_files.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
 #include "commands/zip_entry_writer.h"
@@ -53,6 +55,8 @@ namespace {
 
 constexpr std::string_view kFewerCheckpoints = "PRAGMA wal_autocheckpoint = 10000";
 constexpr std::string_view kPageSize = "PRAGMA page_size";
+// Entries whose files are recorded as pending at once, in one commit.
+constexpr size_t kPendingBatch = 64;
 
 std::unexpected<std::string> os_failure(int err) { return std::unexpected(os_error_text(err)); }
 
@@ -160,16 +164,19 @@ struct Extraction {
   RowWriter* rows = nullptr;
   EntryWriter* writer = nullptr;
   db::Database* db = nullptr;
+  // The model id drawn for each recognised file entry when its paths were
+  // recorded as pending.
+  std::vector<std::string>* ids = nullptr;
 };
 
 // Records the extracted file at `path` (named `original` in the archive,
 // `size` bytes) as a model linked to the project. A model whose row can't be written
 // takes its new file (`remove_on_failure`, in `dir`) and thumbnail with it.
-Result<Model> record_model(const Extraction& x, const std::string& path, uint64_t size,
-                           const std::string& original, const std::string& extension, int dir,
-                           const std::string* remove_on_failure) {
+Result<Model> record_model(const Extraction& x, std::string id, const std::string& path,
+                           uint64_t size, const std::string& original, const std::string& extension,
+                           int dir, const std::string* remove_on_failure) {
   Model m;
-  m.id = new_id();
+  m.id = std::move(id);
   m.metadata = size_metadata(size);
   m.thumbnail_path = generate_thumbnail_to(path, extension, x.images_dir, m.id);
   m.category = std::string(extension_to_category(extension));
@@ -252,7 +259,8 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   }
   const std::string extension = extension_of(name);
   if (extension_to_category(extension) == kOther) return {};
-  auto model = record_model(x, path, ready.size, name, extension, *parent, fresh);
+  std::string id = (*x.ids)[index].empty() ? new_id() : std::move((*x.ids)[index]);
+  auto model = record_model(x, std::move(id), path, ready.size, name, extension, *parent, fresh);
   if (!model) return std::unexpected(model.error());
   models.push_back(std::move(*model));
   return {};
@@ -277,17 +285,34 @@ Result<void> check_archive(const zip::Archive& archive, const std::string& files
     if (entry.is_folder()) continue;
     needed += entry.uncompressed_size;
     // A recognised file writes its model row and its link.
-    if (!parts.back().empty() && extension_to_category(extension_of(parts.back().back())) != kOther) {
+    if (!parts.back().empty() &&
+        extension_to_category(extension_of(parts.back().back())) != kOther) {
       needed += 2 * log_page;
     }
   }
   return check_free_space(files_fd, needed, "the archive");
 }
 
+// The files that entries [from, to) may name, with a model id drawn for
+// each recognised file entry (kept in `ids` for its row).
+std::vector<PendingPath> pending_paths(const zip::Archive& archive, const Extraction& x,
+                                       const std::vector<std::vector<std::string>>& parts,
+                                       size_t from, size_t to, std::vector<std::string>& ids) {
+  std::vector<PendingPath> paths;
+  for (size_t j = from; j < to; ++j) {
+    if (archive.entry(j).is_folder() || parts[j].empty()) continue;
+    const std::string_view category = extension_to_category(extension_of(parts[j].back()));
+    if (category == kOther) continue;
+    ids[j] = new_id();
+    paths.push_back({join_path(x.files_dir, join_components(parts[j], parts[j].size())), true});
+    if (category == kLaserRaster) paths.push_back({join_path(x.images_dir, ids[j] + ".png")});
+  }
+  return paths;
+}
+
 // The database's page size; the engine's default when it can't be read.
 uint64_t page_size(db::Database& db) {
-  auto size = db::query_one(
-      db, kPageSize, [](const db::Statement& row) { return row.integer(0); });
+  auto size = db::query_one(db, kPageSize, [](const db::Statement& row) { return row.integer(0); });
   return size && *size > 0 ? static_cast<uint64_t>(*size) : 4096;
 }
 
@@ -350,7 +375,18 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
 
   std::vector<Model> models;
   x.timestamp = now_rfc3339();
+  PendingFiles pending(*db);
+  std::vector<std::string> ids(archive->size());
+  x.ids = &ids;
+  size_t recorded_until = 0;
   for (size_t i = 0; i < archive->size(); ++i) {
+    if (i >= recorded_until) {
+      // The files of the next entries, recorded before any of them is named.
+      recorded_until = std::min(archive->size(), i + kPendingBatch);
+      if (auto r = pending.record(pending_paths(*archive, x, parts, i, recorded_until, ids)); !r) {
+        return std::unexpected(r.error());
+      }
+    }
     if (auto ok = extract_entry(x, *archive, i, parts[i], models); !ok) {
       if (ok.error().starts_with(kProjectGone)) remove_empty_project_folder(*project_dir);
       return std::unexpected(ok.error());

@@ -73,6 +73,12 @@ constexpr std::string_view kMigrations[] = {
 constexpr std::string_view kModelLinkIndex =
     "CREATE INDEX IF NOT EXISTS project_models_model_id ON project_models(model_id)";
 
+// The files an import is about to name (commands/pending_files); made
+// where missing, beside the tables the library has always had.
+constexpr std::string_view kPendingFilesTable =
+    "CREATE TABLE IF NOT EXISTS pending_files "
+    "(path TEXT NOT NULL, numbered INTEGER NOT NULL, owner TEXT NOT NULL)";
+
 }  // namespace
 
 std::string_view schema_script() { return kSchemaScript; }
@@ -118,6 +124,7 @@ std::expected<void, SchemaFailure> prepare_database(const std::string& path) {
     }
   }
   (void)db->execute(kModelLinkIndex);
+  (void)db->execute(kPendingFilesTable);
   return {};
 }
 

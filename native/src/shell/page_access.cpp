@@ -37,8 +37,7 @@ std::expected<LocalFile, LocalFileError> open_local_file(std::string_view scope,
                                                          const std::string& path) {
   // A NUL would end the path early for the system: another file than the
   // one named would be read.
-  if (path.empty() || path.front() != '/' || scope != "**" ||
-      path.find('\0') != std::string::npos)
+  if (path.empty() || path.front() != '/' || scope != "**" || path.find('\0') != std::string::npos)
     return std::unexpected(LocalFileError{403, "path not allowed: " + shown_path(path)});
   // O_NONBLOCK: opening a FIFO without a writer would wait for one.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
