@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -589,6 +593,210 @@ TEST_F(ImportSafety, KilledSingleImportLeavesASoundVault) {
   expect_sound_vault(vault());
   for (const auto& e : fs::directory_iterator(files())) {
     EXPECT_EQ(fs::file_size(e.path()), 64u << 20) << "a partial copy under " << e.path();
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// A FIFO, a socket and a device in place of the file a command reads: each
+// answers at once (the test's time limit catches a hang) and leaves a sound
+// vault.
+TEST_F(ImportSafety, SpecialFilesAreRefusedAtOnce) {
+  const std::string fifo = home_.path() + "/pipe.zip";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string sock_path = home_.path() + "/socket.zip";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock_path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string refused =
+      "the source path is neither a regular file nor a symlink to a "
+      "regular file";
+  struct Case {
+    const char* command;
+    const char* key;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"import_model", "filePath", "Copy failed: " + refused},
+      {"import_file_to_project", "filePath", "Copy failed: " + refused},
+      {"extract_zip_to_project", "zipPath", refused},
+      {"import_cover_image", "imagePath", "Copy failed: " + refused},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& special : {fifo, sock_path, std::string("/dev/zero")}) {
+      SCOPED_TRACE(std::string(c.command) + " " + special);
+      const json args = {{"projectId", kProject}, {"modelId", "m"}, {c.key, special}};
+      EXPECT_EQ(testing::err(testing::invoke(home_.path(), c.command, args)), c.error);
+      expect_sound_vault(vault());
+    }
+  }
+  ::close(sock);
+}
+
+// One start of the driver: its exit status and what it wrote to stderr.
+struct StartUp {
+  int status = -1;
+  std::string error;
+};
+
+StartUp start_up(const std::string& home) {
+  const std::string err = home + "/.start-up-err";
+  const std::string command = "echo '{\"cmd\":\"get_models\",\"args\":{}}' | HOME='" + home +
+                              "' '" KELVANE_INVOKE "' >/dev/null 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::read_file(err)};
+}
+
+// Every file below `folder`, with its bytes.
+std::map<std::string, std::string> contents_below(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) out[e.path().string()] = testing::read_file(e.path().string());
+  }
+  return out;
+}
+
+// A database that is missing, empty or garbled is never replaced by a new,
+// empty library while the vault holds one; nor is a garbled one at all.
+TEST(StartUpSafety, ALibraryIsNeverReplacedSilently) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& db)> spoil;
+    bool fatal_with_library;
+    bool fatal_without;
+    const char* text;  // in the message on stderr
+  };
+  const Case cases[] = {
+      {"an empty database", [](const std::string& db) { fs::resize_file(db, 0); }, true, false,
+       "is missing or empty"},
+      {"a missing database", [](const std::string& db) { fs::remove(db); }, true, false,
+       "is missing or empty"},
+      {"a garbled header",
+       [](const std::string& db) {
+         std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+         f.write(std::string(100, '\x5a').data(), 100);
+       },
+       true, true, "is damaged (file is not a database)"},
+  };
+  for (const Case& c : cases) {
+    for (bool library : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (library ? " with a library" : " without one"));
+      TempHome home;
+      seed_project(home.path());
+      const std::string vault = home.vault();
+      const std::string db = vault + "/db/vault.db";
+      if (library) {
+        testing::write_file(home.path() + "/a.stl", "solid a");
+        testing::ok(
+            testing::invoke(home.path(), "import_file_to_project",
+                            {{"projectId", kProject}, {"filePath", home.path() + "/a.stl"}}));
+        testing::ok(
+            testing::invoke(home.path(), "import_model", {{"filePath", home.path() + "/a.stl"}}));
+      }
+      {
+        // Checkpointed, so that the file alone holds the library.
+        auto conn = testing::open_vault_db(vault);
+        auto checkpoint = conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+        ASSERT_TRUE(checkpoint && checkpoint->step());
+      }
+      c.spoil(db);
+      fs::remove(db + "-wal");
+      fs::remove(db + "-shm");
+      const bool fatal = library ? c.fatal_with_library : c.fatal_without;
+      const auto before = contents_below(vault);
+      const StartUp got = start_up(home.path());
+      if (fatal) {
+        EXPECT_EQ(got.status, 101);
+        EXPECT_NE(got.error.find("The library database " + db + " " + c.text), std::string::npos)
+            << got.error;
+        EXPECT_NE(got.error.find("Restore vault.db from a backup, or move the vault folder away"),
+                  std::string::npos)
+            << got.error;
+        auto after = contents_below(vault);
+        after.erase(vault + "/.lock");
+        EXPECT_EQ(after, before);  // nothing written, the database left as it was
+        EXPECT_EQ(fs::exists(db),
+                  c.spoil != nullptr && std::string(c.what) != "a missing database");
+      } else {
+        EXPECT_EQ(got.status, 0) << got.error;
+        EXPECT_EQ(got.error, "");
+        expect_sound_vault(vault);
+      }
+    }
+  }
+}
+
+// A database made before the column migrations, as an old release left it.
+void old_library(const std::string& home) {
+  const std::string vault = home + "/Documents/Kelvane";
+  fs::create_directories(vault + "/db");
+  auto db = testing::open_vault_db(vault);
+  auto wal = db.prepare("PRAGMA journal_mode=WAL");
+  ASSERT_TRUE(wal && wal->step());
+  ASSERT_TRUE(
+      db.execute("CREATE TABLE models (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT, "
+                 "category TEXT NOT NULL, extension TEXT NOT NULL, original_filename TEXT NOT "
+                 "NULL, file_path TEXT NOT NULL, thumbnail_path TEXT, metadata TEXT, created_at "
+                 "TEXT NOT NULL, updated_at TEXT NOT NULL)"));
+  ASSERT_TRUE(db.execute(
+      "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, created_at TEXT NOT NULL)"));
+}
+
+TEST(StartUpSafety, AFailedMigrationStopsStartUp) {
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>(const std::string& vault)> hold;  // returns the release
+    const char* engine;
+  };
+  const Case cases[] = {
+      {"another process holds the write lock",
+       [](const std::string& vault) -> std::function<void()> {
+         auto db = std::make_shared<db::Database>(testing::open_vault_db(vault));
+         EXPECT_TRUE(db->execute("BEGIN IMMEDIATE"));
+         return [db] { (void)db->execute("ROLLBACK"); };
+       },
+       "database is locked"},
+      {"the file is read-only",
+       [](const std::string& vault) -> std::function<void()> {
+         const std::string db = vault + "/db/vault.db";
+         // Root writes through permission bits: the file is made immutable.
+         fs::permissions(db, fs::perms::owner_read | fs::perms::group_read);
+         const bool immutable = std::system(("chattr +i '" + db + "' 2>/dev/null").c_str()) == 0;
+         return [db, immutable] {
+           if (immutable) (void)std::system(("chattr -i '" + db + "'").c_str());
+           fs::permissions(db, fs::perms::owner_all);
+         };
+       },
+       "attempt to write a readonly database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    old_library(home.path());
+    const std::string vault = home.vault();
+    auto release = c.hold(vault);
+    const StartUp got = start_up(home.path());
+    release();
+    if (std::string(c.what) == "the file is read-only" && got.status == 0 && ::geteuid() == 0) {
+      GTEST_SKIP() << "a read-only file can't be made here";
+    }
+    EXPECT_EQ(got.status, 101);
+    EXPECT_NE(
+        got.error.find("The library database " + vault + "/db/vault.db could not be upgraded"),
+        std::string::npos)
+        << got.error;
+    EXPECT_NE(got.error.find(c.engine), std::string::npos) << got.error;
+    // Once the cause is gone, the next start upgrades the library.
+    EXPECT_EQ(start_up(home.path()).status, 0);
+    auto db = testing::open_vault_db(vault);
+    EXPECT_TRUE(db.execute("SELECT maker_category FROM models"));
+    EXPECT_TRUE(db.execute("SELECT folder_path, notes FROM projects"));
   }
 }
 

@@ -104,28 +104,41 @@ std::expected<void, std::string> run_script(Database& db, std::string_view scrip
   return {};
 }
 
-std::expected<void, SchemaFailure> prepare_database(const std::string& path) {
+std::expected<Database, SchemaFailure> prepare_database(const std::string& path) {
   using Kind = SchemaFailure::Kind;
+  // The connection's settings and the script read the file's header and
+  // its schema: a cheap probe that finds a file that is no database or whose
+  // first pages are damaged. Told by the engine's texts for SQLITE_NOTADB and
+  // SQLITE_CORRUPT as well, since a statement's finalisation may have reset
+  // the connection's error code.
+  auto damaged_text = [](const std::string& text) {
+    return text.starts_with(sqlite3_errstr(SQLITE_NOTADB)) ||
+           text.starts_with(sqlite3_errstr(SQLITE_CORRUPT)) ||
+           text.starts_with("malformed database schema");
+  };
   auto db = Database::open(path);
-  if (!db) return std::unexpected(SchemaFailure{Kind::kUnusable, db.error()});
-  // The script reads the file's header and its schema: a cheap probe that
-  // finds a file that is no database or whose first pages are damaged.
-  auto damaged = [&] {
+  if (!db) {
+    return std::unexpected(
+        SchemaFailure{damaged_text(db.error()) ? Kind::kDamaged : Kind::kUnusable, db.error()});
+  }
+  auto damaged = [&](const std::string& text) {
     const int code = sqlite3_errcode(db->handle()) & 0xFF;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || damaged_text(text);
   };
   if (auto r = run_script(*db, kSchemaScript); !r) {
-    return std::unexpected(SchemaFailure{damaged() ? Kind::kDamaged : Kind::kUnusable, r.error()});
+    return std::unexpected(
+        SchemaFailure{damaged(r.error()) ? Kind::kDamaged : Kind::kUpgrade, r.error()});
   }
   for (auto migration : kMigrations) {
     auto r = db->execute(migration);
     if (!r && !r.error().starts_with("duplicate column name")) {
-      return std::unexpected(SchemaFailure{damaged() ? Kind::kDamaged : Kind::kUpgrade, r.error()});
+      return std::unexpected(
+          SchemaFailure{damaged(r.error()) ? Kind::kDamaged : Kind::kUpgrade, r.error()});
     }
   }
   (void)db->execute(kModelLinkIndex);
   (void)db->execute(kPendingFilesTable);
-  return {};
+  return std::move(*db);
 }
 
 std::expected<void, std::string> initialize_database(const std::string& path) {

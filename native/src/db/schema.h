@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelvane::db {
+#include "db/database.h"
 
-class Database;
+namespace kelvane::db {
 
 // The schema script as it is run (tables created when missing).
 std::string_view schema_script();
@@ -18,9 +18,10 @@ std::expected<void, std::string> run_script(Database& db, std::string_view scrip
 // Why a database could not be made ready.
 struct SchemaFailure {
   enum class Kind {
-    kUnusable,  // could not be opened or its script not run (a missing folder, ...)
+    kUnusable,  // could not be opened (a missing folder, ...)
     kDamaged,   // the engine reports the file as damaged or as no database
-    kUpgrade,   // a column migration failed for another reason than being done
+    kUpgrade,   // the script or a column migration failed (for a migration:
+                // for another reason than being done already)
   };
   Kind kind;
   std::string text;  // the database error's text
@@ -29,9 +30,9 @@ struct SchemaFailure {
 // Opens `path`, runs the schema script, then the column migrations and the
 // model-link index, and closes the connection. A migration whose column is
 // there already ("duplicate column name") counts as done; a failing index is
-// ignored. On failure returns what failed and the engine's text; nothing
-// after it is run.
-std::expected<void, SchemaFailure> prepare_database(const std::string& path);
+// ignored. On success returns the connection, for start-up's own work; on
+// failure what failed and the engine's text, and nothing after it is run.
+std::expected<Database, SchemaFailure> prepare_database(const std::string& path);
 
 // prepare_database with the failure's text alone.
 std::expected<void, std::string> initialize_database(const std::string& path);

@@ -61,13 +61,11 @@ Result<std::unique_ptr<AppState>> prepare_vault() {
                            " is missing or empty, but the vault " + utf8_lossy(vault) +
                            " holds models or projects." + kWhatToDo);
   }
-  if (auto r = db::prepare_database(db_text); !r) {
-    if (r.error().kind != db::SchemaFailure::Kind::kUnusable) {
-      return std::unexpected(fatal_text(db_text, r.error()));
-    }
-  } else if (auto db = db::Database::open(db_text)) {
+  if (auto db = db::prepare_database(db_text)) {
     // Files a killed import named before their rows came.
     remove_stranded_files(*db);
+  } else if (db.error().kind != db::SchemaFailure::Kind::kUnusable) {
+    return std::unexpected(fatal_text(db_text, db.error()));
   }
   return std::make_unique<AppState>(db_text, utf8_lossy(vault));
 }
