@@ -639,6 +639,125 @@ TEST_F(ImportSafety, SpecialFilesAreRefusedAtOnce) {
   ::close(sock);
 }
 
+// A project of its own under `home`'s vault.
+void add_project(const std::string& home, const std::string& id) {
+  auto db = testing::open_vault_db(home + "/Documents/Kelvane");
+  auto stmt = db.prepare(
+      "INSERT INTO projects (id, name, created_at) VALUES (?1, 'P', '2024-01-01T00:00:00+00:00')");
+  ASSERT_TRUE(stmt && stmt->bind(id) && stmt->run());
+}
+
+// Kills at any moment of the four kinds of import, each followed by a
+// start-up: no file is left without its row, in `files` or in `images`.
+TEST_F(ImportSafety, KillsAtAnyMomentLeaveNoStrandedFile) {
+  const std::string png =
+      testing::read_file(testing::testdata("images/png/pillow/apng/single_frame.png"));
+  std::vector<TestEntry> entries;
+  for (int i = 0; i < 600; ++i) {
+    const bool picture = i % 10 == 0;
+    entries.push_back({.name = "k/set" + std::to_string(i / 100) + "/part" + std::to_string(i) +
+                               (picture ? ".png" : ".stl"),
+                       .data = picture ? png : std::string(3000 + i, 'a' + i % 26),
+                       .method = static_cast<uint16_t>(i % 2 ? 8 : 0)});
+  }
+  const std::string zip = write_zip(entries);
+  const std::string big = home_.path() + "/big.obj";
+  const std::string cover = home_.path() + "/cover.jpg";
+  {
+    const std::string chunk(1 << 20, 'v');
+    std::ofstream a(big, std::ios::binary), b(cover, std::ios::binary);
+    for (int i = 0; i < 24; ++i) a << chunk, b << chunk;
+  }
+  const std::string small = home_.path() + "/small.stl";
+  testing::write_file(small, "solid small");
+  const std::string model =
+      testing::ok(testing::invoke(home_.path(), "import_model", {{"filePath", small}}))["id"];
+  std::string base64;
+  {
+    static const char* kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < (6 << 20) / 3; ++i) base64 += std::string(1, kAlphabet[i % 64]) + "AAA";
+  }
+  struct Kind {
+    const char* what;
+    json request;
+  };
+  const Kind kinds[] = {
+      {"archive",
+       {{"cmd", "extract_zip_to_project"}, {"args", {{"projectId", kProject}, {"zipPath", zip}}}}},
+      {"single file",
+       {{"cmd", "import_file_to_project"}, {"args", {{"projectId", kProject}, {"filePath", big}}}}},
+      {"cover",
+       {{"cmd", "import_cover_image"}, {"args", {{"modelId", model}, {"imagePath", cover}}}}},
+      {"thumbnail",
+       {{"cmd", "save_thumbnail"},
+        {"args", {{"modelId", model}, {"base64Data", "data:image/png;base64," + base64}}}}},
+  };
+  constexpr int kKillsPerKind = 8;
+  for (const Kind& kind : kinds) {
+    const std::string line = kind.request.dump();
+    for (int k = 0; k < kKillsPerKind; ++k) {
+      SCOPED_TRACE(std::string(kind.what) + ", kill " + std::to_string(k));
+      // From the start of the process to well into the command.
+      const auto from = std::chrono::steady_clock::now();
+      const auto after = std::chrono::milliseconds(k * 6);
+      kill_mid_command(home_.path(), line,
+                       [&] { return std::chrono::steady_clock::now() - from >= after; });
+      expect_sound_vault(vault());
+    }
+  }
+}
+
+// One process imports into a project while another deletes it, at moments
+// that move along the import: the import either lands before the deletion
+// (and goes with the project) or fails with its own text, and no folder of
+// the deleted project comes back.
+TEST_F(ImportSafety, AnImportRacingTheDeletionOfItsProjectLeavesNothing) {
+  const std::string src = home_.path() + "/race.obj";
+  {
+    const std::string chunk(1 << 20, 'r');
+    std::ofstream f(src, std::ios::binary);
+    for (int i = 0; i < 8; ++i) f << chunk;
+  }
+  std::vector<TestEntry> entries;
+  for (int i = 0; i < 300; ++i) {
+    entries.push_back({.name = "r/part" + std::to_string(i) + ".stl",
+                       .data = std::string(2000 + i, 'a' + i % 26)});
+  }
+  const std::string zip = write_zip(entries);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string id = "race-" + std::to_string(round);
+    add_project(home_.path(), id);
+    const json args = round % 2 ? json{{"projectId", id}, {"zipPath", zip}}
+                                : json{{"projectId", id}, {"filePath", src}};
+    const json request = {{"cmd", round % 2 ? "extract_zip_to_project" : "import_file_to_project"},
+                          {"args", args}};
+    const std::string out = home_.path() + "/race-answer";
+    int in = -1;
+    const pid_t pid = spawn_driver(home_.path(), request.dump(), in, out);
+    ASSERT_GT(pid, 0);
+    const std::string folder = vault() + "/projects/" + id;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(folder) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(round / 2 * 3));
+    testing::ok(testing::invoke(home_.path(), "delete_project", {{"id", id}}));
+    ::close(in);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const json answer = json::parse(testing::read_file(out));
+    if (answer.contains("err")) {
+      const std::string text = answer["err"];
+      EXPECT_TRUE(text == "Project no longer exists: " + id || text == "Query returned no rows")
+          << text;
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    expect_sound_vault(vault());
+  }
+}
+
 // One start of the driver: its exit status and what it wrote to stderr.
 struct StartUp {
   int status = -1;
