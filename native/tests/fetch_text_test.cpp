@@ -54,6 +54,17 @@ void add_routes(httplib::Server& server) {
   server.Get("/size/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
     res.set_content(std::string(std::stoul(req.matches[1]), 'k'), "application/octet-stream");
   });
+  // One header line of N bytes, or N header lines of 100 bytes each.
+  server.Get("/long-header/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("X-Long", std::string(std::stoul(req.matches[1]), 'h'));
+    res.set_content("fine", "text/plain");
+  });
+  server.Get("/many-headers/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+    for (size_t i = 0; i < std::stoul(req.matches[1]); ++i) {
+      res.set_header("X-Line-" + std::to_string(i), std::string(88, 'm'));
+    }
+    res.set_content("fine", "text/plain");
+  });
   // The same bodies without a length announced up front.
   server.Get("/chunked/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
     size_t total = std::stoul(req.matches[1]);
@@ -208,6 +219,34 @@ TEST_F(FetchTextTest, BodyLimit) {
     auto over = fetch_text(url(kind + std::to_string(kMaxBodyBytes + 1)));
     ASSERT_FALSE(over.has_value());
     EXPECT_EQ(over.error(), kTooLarge);
+  }
+}
+
+// Oversized headers and addresses get texts of their own, not the client's
+// "Out of memory".
+TEST_F(FetchTextTest, HeaderAndAddressLimits) {
+  struct Case {
+    std::string url;
+    std::string error;  // empty: answered
+  };
+  const Case cases[] = {
+      {url("/long-header/1000"), ""},
+      {url("/many-headers/100"), ""},
+      {url("/long-header/1048576"), "response header too large"},
+      {url("/many-headers/2000"), "response header too large"},
+      {url("/text?q=" + std::string(1000, 'u')), ""},
+      {url("/text?q=" + std::string(net::kMaxUrlBytes, 'u')), "URL too long"},
+      {url("/text?q=" + std::string(1 << 20, 'u')), "URL too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url.substr(0, 60));
+    auto got = fetch_text(c.url);
+    if (c.error.empty()) {
+      ASSERT_TRUE(got.has_value()) << got.error();
+    } else {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error(), c.error);
+    }
   }
 }
 

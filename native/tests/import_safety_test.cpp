@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -52,10 +56,11 @@ void seed_project(const std::string& home) {
   ASSERT_TRUE(stmt->run());
 }
 
-// The soundness every failure must leave behind, checked on the vault. A
-// process killed between placing a file and writing its row may leave that
-// one file without a row (`in_flight`).
-void expect_sound_vault(const std::string& vault, size_t in_flight = 0) {
+// The soundness every failure must leave behind, checked on the vault (after
+// a kill, once the next start-up has run): every row names a complete file,
+// no recognised file and no picture lies without its row, staging is empty
+// and the engine finds the database sound.
+void expect_sound_vault(const std::string& vault) {
   auto db = testing::open_vault_db(vault);
   auto check = db.prepare("PRAGMA integrity_check");
   ASSERT_TRUE(check && *check->step());
@@ -84,7 +89,17 @@ void expect_sound_vault(const std::string& vault, size_t in_flight = 0) {
     for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (kRecognised.count(ext) && !named.count(e.path().string())) ++orphans;
   }
-  EXPECT_LE(orphans, in_flight);
+  EXPECT_EQ(orphans, 0u);
+  // Every picture in an images folder is a row's picture.
+  std::set<std::string> pictures;
+  auto thumbs = db.prepare("SELECT thumbnail_path FROM models WHERE thumbnail_path IS NOT NULL");
+  ASSERT_TRUE(thumbs);
+  while (*thumbs->step()) pictures.insert(*thumbs->text(0));
+  for (const auto& e : fs::recursive_directory_iterator(vault)) {
+    if (e.is_regular_file() && e.path().parent_path().filename() == "images") {
+      EXPECT_TRUE(pictures.count(e.path().string())) << "a picture without a row: " << e.path();
+    }
+  }
   if (fs::exists(vault + "/.staging")) {
     EXPECT_TRUE(fs::is_empty(vault + "/.staging"));
   }
@@ -297,7 +312,7 @@ TEST_F(ImportSafety, AFailureMidArchiveKeepsExactlyTheEntriesBeforeIt) {
        nullptr, "unsupported Zip archive: Password required to decrypt file", false},
       {"a folder that can't be made",
        [&](auto& e) { e[kFailing].name = name_of(0) + "/inside.stl"; }, nullptr,
-       "File exists (os error 17)", false},
+       "Can't extract set0/part0.stl/inside.stl: File exists (os error 17)", false},
       {"a model row that is refused", [](auto&) {},
        "CREATE TRIGGER refuse BEFORE INSERT ON models WHEN NEW.name = 'part40' "
        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
@@ -490,17 +505,18 @@ TEST_F(FullDisk, ImportsThatDontFitAreRefusedAndLeaveNoFile) {
   expect_sound_vault(vault);
 }
 
-// Starts the driver on `request` and kills it with SIGKILL once `started`
-// holds (or after ten seconds), then lets a second start-up run.
-void kill_mid_command(const std::string& home, const std::string& request,
-                      const std::function<bool()>& started) {
+// Starts the driver with HOME `home` on the request line `request`, its
+// answer going to `out` (or nowhere). Its input stays open until `in_fd` is
+// closed, so it ends only then or when killed.
+pid_t spawn_driver(const std::string& home, const std::string& request, int& in_fd,
+                   const std::string& out = "/dev/null") {
   int in[2];
-  ASSERT_EQ(::pipe(in), 0);
+  if (::pipe(in) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> env_text = {"HOME=" + home};
   for (char** e = environ; *e; ++e) {
     if (!std::string(*e).starts_with("HOME=")) env_text.emplace_back(*e);
@@ -510,11 +526,28 @@ void kill_mid_command(const std::string& home, const std::string& request,
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(KELVANE_INVOKE), nullptr};
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, KELVANE_INVOKE, &actions, nullptr, argv, envp.data()), 0);
+  const int rc = posix_spawn(&pid, KELVANE_INVOKE, &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
+  if (rc != 0) {
+    ::close(in[1]);
+    return -1;
+  }
   const std::string line = request + "\n";
-  ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  if (::write(in[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    ADD_FAILURE() << "can't write the request";
+  }
+  in_fd = in[1];
+  return pid;
+}
+
+// Starts the driver on `request` and kills it with SIGKILL once `started`
+// holds (or after ten seconds), then lets a second start-up run.
+void kill_mid_command(const std::string& home, const std::string& request,
+                      const std::function<bool()>& started) {
+  int in = -1;
+  const pid_t pid = spawn_driver(home, request, in);
+  ASSERT_GT(pid, 0);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!started() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -522,7 +555,7 @@ void kill_mid_command(const std::string& home, const std::string& request,
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ::close(in[1]);
+  ::close(in);
   testing::ok(testing::invoke(home, "get_vault_path"));  // the next start-up
 }
 
@@ -539,7 +572,7 @@ TEST_F(ImportSafety, KilledArchiveImportLeavesASoundVault) {
                         {"args", {{"projectId", kProject}, {"zipPath", zip}}}};
   // Killed once the import is well under way.
   kill_mid_command(home_.path(), request.dump(), [&] { return fs::exists(files() + "/set2"); });
-  expect_sound_vault(vault(), /*in_flight=*/1);
+  expect_sound_vault(vault());
   auto db = testing::open_vault_db(vault());
   auto n = db.prepare("SELECT COUNT(*) FROM models");
   ASSERT_TRUE(n && *n->step());
@@ -557,9 +590,332 @@ TEST_F(ImportSafety, KilledSingleImportLeavesASoundVault) {
                         {"args", {{"projectId", kProject}, {"filePath", src}}}};
   // Killed as soon as the command has the project's folder, while it copies.
   kill_mid_command(home_.path(), request.dump(), [&] { return fs::exists(files()); });
-  expect_sound_vault(vault(), /*in_flight=*/1);
+  expect_sound_vault(vault());
   for (const auto& e : fs::directory_iterator(files())) {
     EXPECT_EQ(fs::file_size(e.path()), 64u << 20) << "a partial copy under " << e.path();
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// A FIFO, a socket and a device in place of the file a command reads: each
+// answers at once (the test's time limit catches a hang) and leaves a sound
+// vault.
+TEST_F(ImportSafety, SpecialFilesAreRefusedAtOnce) {
+  const std::string fifo = home_.path() + "/pipe.zip";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string sock_path = home_.path() + "/socket.zip";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock_path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string refused =
+      "the source path is neither a regular file nor a symlink to a "
+      "regular file";
+  struct Case {
+    const char* command;
+    const char* key;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"import_model", "filePath", "Copy failed: " + refused},
+      {"import_file_to_project", "filePath", "Copy failed: " + refused},
+      {"extract_zip_to_project", "zipPath", refused},
+      {"import_cover_image", "imagePath", "Copy failed: " + refused},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& special : {fifo, sock_path, std::string("/dev/zero")}) {
+      SCOPED_TRACE(std::string(c.command) + " " + special);
+      const json args = {{"projectId", kProject}, {"modelId", "m"}, {c.key, special}};
+      EXPECT_EQ(testing::err(testing::invoke(home_.path(), c.command, args)), c.error);
+      expect_sound_vault(vault());
+    }
+  }
+  ::close(sock);
+}
+
+// A project of its own under `home`'s vault.
+void add_project(const std::string& home, const std::string& id) {
+  auto db = testing::open_vault_db(home + "/Documents/Kelvane");
+  auto stmt = db.prepare(
+      "INSERT INTO projects (id, name, created_at) VALUES (?1, 'P', '2024-01-01T00:00:00+00:00')");
+  ASSERT_TRUE(stmt && stmt->bind(id) && stmt->run());
+}
+
+// Kills at any moment of the four kinds of import, each followed by a
+// start-up: no file is left without its row, in `files` or in `images`.
+TEST_F(ImportSafety, KillsAtAnyMomentLeaveNoStrandedFile) {
+  const std::string png =
+      testing::read_file(testing::testdata("images/png/pillow/apng/single_frame.png"));
+  std::vector<TestEntry> entries;
+  for (int i = 0; i < 600; ++i) {
+    const bool picture = i % 10 == 0;
+    entries.push_back({.name = "k/set" + std::to_string(i / 100) + "/part" + std::to_string(i) +
+                               (picture ? ".png" : ".stl"),
+                       .data = picture ? png : std::string(3000 + i, 'a' + i % 26),
+                       .method = static_cast<uint16_t>(i % 2 ? 8 : 0)});
+  }
+  const std::string zip = write_zip(entries);
+  const std::string big = home_.path() + "/big.obj";
+  const std::string cover = home_.path() + "/cover.jpg";
+  {
+    const std::string chunk(1 << 20, 'v');
+    std::ofstream a(big, std::ios::binary), b(cover, std::ios::binary);
+    for (int i = 0; i < 24; ++i) a << chunk, b << chunk;
+  }
+  const std::string small = home_.path() + "/small.stl";
+  testing::write_file(small, "solid small");
+  const std::string model =
+      testing::ok(testing::invoke(home_.path(), "import_model", {{"filePath", small}}))["id"];
+  std::string base64;
+  {
+    static const char* kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < (6 << 20) / 3; ++i) base64 += std::string(1, kAlphabet[i % 64]) + "AAA";
+  }
+  struct Kind {
+    const char* what;
+    json request;
+  };
+  const Kind kinds[] = {
+      {"archive",
+       {{"cmd", "extract_zip_to_project"}, {"args", {{"projectId", kProject}, {"zipPath", zip}}}}},
+      {"single file",
+       {{"cmd", "import_file_to_project"}, {"args", {{"projectId", kProject}, {"filePath", big}}}}},
+      {"cover",
+       {{"cmd", "import_cover_image"}, {"args", {{"modelId", model}, {"imagePath", cover}}}}},
+      {"thumbnail",
+       {{"cmd", "save_thumbnail"},
+        {"args", {{"modelId", model}, {"base64Data", "data:image/png;base64," + base64}}}}},
+  };
+  constexpr int kKillsPerKind = 8;
+  for (const Kind& kind : kinds) {
+    const std::string line = kind.request.dump();
+    for (int k = 0; k < kKillsPerKind; ++k) {
+      SCOPED_TRACE(std::string(kind.what) + ", kill " + std::to_string(k));
+      // From the start of the process to well into the command.
+      const auto from = std::chrono::steady_clock::now();
+      const auto after = std::chrono::milliseconds(k * 6);
+      kill_mid_command(home_.path(), line,
+                       [&] { return std::chrono::steady_clock::now() - from >= after; });
+      expect_sound_vault(vault());
+    }
+  }
+}
+
+// One process imports into a project while another deletes it, at moments
+// that move along the import: the import either lands before the deletion
+// (and goes with the project) or fails with its own text, and no folder of
+// the deleted project comes back.
+TEST_F(ImportSafety, AnImportRacingTheDeletionOfItsProjectLeavesNothing) {
+  const std::string src = home_.path() + "/race.obj";
+  {
+    const std::string chunk(1 << 20, 'r');
+    std::ofstream f(src, std::ios::binary);
+    for (int i = 0; i < 8; ++i) f << chunk;
+  }
+  std::vector<TestEntry> entries;
+  for (int i = 0; i < 300; ++i) {
+    entries.push_back({.name = "r/part" + std::to_string(i) + ".stl",
+                       .data = std::string(2000 + i, 'a' + i % 26)});
+  }
+  const std::string zip = write_zip(entries);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string id = "race-" + std::to_string(round);
+    add_project(home_.path(), id);
+    const json args = round % 2 ? json{{"projectId", id}, {"zipPath", zip}}
+                                : json{{"projectId", id}, {"filePath", src}};
+    const json request = {{"cmd", round % 2 ? "extract_zip_to_project" : "import_file_to_project"},
+                          {"args", args}};
+    const std::string out = home_.path() + "/race-answer";
+    int in = -1;
+    const pid_t pid = spawn_driver(home_.path(), request.dump(), in, out);
+    ASSERT_GT(pid, 0);
+    const std::string folder = vault() + "/projects/" + id;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(folder) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(round / 2 * 3));
+    testing::ok(testing::invoke(home_.path(), "delete_project", {{"id", id}}));
+    ::close(in);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const json answer = json::parse(testing::read_file(out));
+    if (answer.contains("err")) {
+      const std::string text = answer["err"];
+      EXPECT_TRUE(text == "Project no longer exists: " + id || text == "Query returned no rows")
+          << text;
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    expect_sound_vault(vault());
+  }
+}
+
+// One start of the driver: its exit status and what it wrote to stderr.
+struct StartUp {
+  int status = -1;
+  std::string error;
+};
+
+StartUp start_up(const std::string& home) {
+  const std::string err = home + "/.start-up-err";
+  const std::string command = "echo '{\"cmd\":\"get_models\",\"args\":{}}' | HOME='" + home +
+                              "' '" KELVANE_INVOKE "' >/dev/null 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::read_file(err)};
+}
+
+// Every file below `folder`, with its bytes.
+std::map<std::string, std::string> contents_below(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) out[e.path().string()] = testing::read_file(e.path().string());
+  }
+  return out;
+}
+
+// A database that is missing, empty or garbled is never replaced by a new,
+// empty library while the vault holds one; nor is a garbled one at all.
+TEST(StartUpSafety, ALibraryIsNeverReplacedSilently) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& db)> spoil;
+    bool fatal_with_library;
+    bool fatal_without;
+    const char* text;  // in the message on stderr
+  };
+  const Case cases[] = {
+      {"an empty database", [](const std::string& db) { fs::resize_file(db, 0); }, true, false,
+       "is missing or empty"},
+      {"a missing database", [](const std::string& db) { fs::remove(db); }, true, false,
+       "is missing or empty"},
+      {"a garbled header",
+       [](const std::string& db) {
+         std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+         f.write(std::string(100, '\x5a').data(), 100);
+       },
+       true, true, "is damaged (file is not a database)"},
+  };
+  for (const Case& c : cases) {
+    for (bool library : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (library ? " with a library" : " without one"));
+      TempHome home;
+      seed_project(home.path());
+      const std::string vault = home.vault();
+      const std::string db = vault + "/db/vault.db";
+      if (library) {
+        testing::write_file(home.path() + "/a.stl", "solid a");
+        testing::ok(
+            testing::invoke(home.path(), "import_file_to_project",
+                            {{"projectId", kProject}, {"filePath", home.path() + "/a.stl"}}));
+        testing::ok(
+            testing::invoke(home.path(), "import_model", {{"filePath", home.path() + "/a.stl"}}));
+      }
+      {
+        // Checkpointed, so that the file alone holds the library.
+        auto conn = testing::open_vault_db(vault);
+        auto checkpoint = conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+        ASSERT_TRUE(checkpoint && checkpoint->step());
+      }
+      c.spoil(db);
+      fs::remove(db + "-wal");
+      fs::remove(db + "-shm");
+      const bool fatal = library ? c.fatal_with_library : c.fatal_without;
+      const auto before = contents_below(vault);
+      const StartUp got = start_up(home.path());
+      if (fatal) {
+        EXPECT_EQ(got.status, 101);
+        EXPECT_NE(got.error.find("The library database " + db + " " + c.text), std::string::npos)
+            << got.error;
+        EXPECT_NE(got.error.find("Restore vault.db from a backup, or move the vault folder away"),
+                  std::string::npos)
+            << got.error;
+        auto after = contents_below(vault);
+        after.erase(vault + "/.lock");
+        EXPECT_EQ(after, before);  // nothing written, the database left as it was
+        EXPECT_EQ(fs::exists(db),
+                  c.spoil != nullptr && std::string(c.what) != "a missing database");
+      } else {
+        EXPECT_EQ(got.status, 0) << got.error;
+        EXPECT_EQ(got.error, "");
+        expect_sound_vault(vault);
+      }
+    }
+  }
+}
+
+// A database made before the column migrations, as an old release left it.
+void old_library(const std::string& home) {
+  const std::string vault = home + "/Documents/Kelvane";
+  fs::create_directories(vault + "/db");
+  auto db = testing::open_vault_db(vault);
+  auto wal = db.prepare("PRAGMA journal_mode=WAL");
+  ASSERT_TRUE(wal && wal->step());
+  ASSERT_TRUE(
+      db.execute("CREATE TABLE models (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT, "
+                 "category TEXT NOT NULL, extension TEXT NOT NULL, original_filename TEXT NOT "
+                 "NULL, file_path TEXT NOT NULL, thumbnail_path TEXT, metadata TEXT, created_at "
+                 "TEXT NOT NULL, updated_at TEXT NOT NULL)"));
+  ASSERT_TRUE(db.execute(
+      "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, created_at TEXT NOT NULL)"));
+}
+
+TEST(StartUpSafety, AFailedMigrationStopsStartUp) {
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>(const std::string& vault)> hold;  // returns the release
+    const char* engine;
+  };
+  const Case cases[] = {
+      {"another process holds the write lock",
+       [](const std::string& vault) -> std::function<void()> {
+         auto db = std::make_shared<db::Database>(testing::open_vault_db(vault));
+         EXPECT_TRUE(db->execute("BEGIN IMMEDIATE"));
+         return [db] { (void)db->execute("ROLLBACK"); };
+       },
+       "database is locked"},
+      {"the file is read-only",
+       [](const std::string& vault) -> std::function<void()> {
+         const std::string db = vault + "/db/vault.db";
+         // Root writes through permission bits: the file is made immutable.
+         fs::permissions(db, fs::perms::owner_read | fs::perms::group_read);
+         const bool immutable = std::system(("chattr +i '" + db + "' 2>/dev/null").c_str()) == 0;
+         return [db, immutable] {
+           if (immutable) (void)std::system(("chattr -i '" + db + "'").c_str());
+           fs::permissions(db, fs::perms::owner_all);
+         };
+       },
+       "attempt to write a readonly database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    old_library(home.path());
+    const std::string vault = home.vault();
+    auto release = c.hold(vault);
+    const StartUp got = start_up(home.path());
+    release();
+    if (std::string(c.what) == "the file is read-only" && got.status == 0 && ::geteuid() == 0) {
+      GTEST_SKIP() << "a read-only file can't be made here";
+    }
+    EXPECT_EQ(got.status, 101);
+    EXPECT_NE(
+        got.error.find("The library database " + vault + "/db/vault.db could not be upgraded"),
+        std::string::npos)
+        << got.error;
+    EXPECT_NE(got.error.find(c.engine), std::string::npos) << got.error;
+    // Once the cause is gone, the next start upgrades the library.
+    EXPECT_EQ(start_up(home.path()).status, 0);
+    auto db = testing::open_vault_db(vault);
+    EXPECT_TRUE(db.execute("SELECT maker_category FROM models"));
+    EXPECT_TRUE(db.execute("SELECT folder_path, notes FROM projects"));
   }
 }
 

@@ -99,7 +99,9 @@ TEST(TagCommands, SetModelTagsReplacesTheLinks) {
       {"replaces", {"b"}, "", {"b"}},
       {"same twice", {"a", "a"}, "", {"a"}},
       {"empty clears", json::array(), "", {}},
-      {"missing in the middle", {"a", "x", "b"}, "FOREIGN KEY constraint failed", {"a"}},
+      {"set again", {"c"}, "", {"c"}},
+      // All or nothing: the links stay as they were.
+      {"missing in the middle", {"a", "x", "b"}, "FOREIGN KEY constraint failed", {"c"}},
   };
   for (const auto& c : cases) {
     auto answer = lib.call("set_model_tags", {{"modelId", "m"}, {"tagIds", c.tag_ids}});

@@ -223,9 +223,9 @@ TEST_F(ZipImport, LinksAlreadyInFilesAreNeverFollowed) {
   fs::create_symlink(outside + "/target.stl", files() + "/file.stl");
 
   EXPECT_EQ(testing::err(extract(write_zip({{.name = "dir/evil.stl", .data = "x"}}))),
-            "File exists (os error 17)");
+            "Can't extract dir/evil.stl: File exists (os error 17)");
   EXPECT_EQ(testing::err(extract(write_zip({{.name = "file.stl", .data = "overwritten"}}))),
-            "Too many levels of symbolic links (os error 40)");
+            "Can't extract file.stl: Too many levels of symbolic links (os error 40)");
   EXPECT_EQ(tree(outside), std::set<std::string>{"target.stl"});
   EXPECT_EQ(testing::read_file(outside + "/target.stl"), "keep");
 }
@@ -272,10 +272,10 @@ TEST_F(ZipImport, FailuresAnswerTheirTexts) {
   // A file where a folder is needed, and a folder where a file is.
   EXPECT_EQ(testing::err(extract(
                 write_zip({{.name = "f.txt", .data = "x"}, {.name = "f.txt/a.stl", .data = "y"}}))),
-            "File exists (os error 17)");
+            "Can't extract f.txt/a.stl: File exists (os error 17)");
   EXPECT_EQ(
       testing::err(extract(write_zip({{.name = "d/", .data = ""}, {.name = "d", .data = "y"}}))),
-      "Is a directory (os error 21)");
+      "Can't extract d: Is a directory (os error 21)");
 }
 
 }  // namespace

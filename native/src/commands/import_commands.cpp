@@ -9,10 +9,12 @@
 #include <exception>
 
 #include "commands/open_db.h"
+#include "commands/pending_files.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
 #include "db/model_sql.h"
 #include "db/row_readers.h"
+#include "db/transaction.h"
 #include "imaging/thumbnail.h"
 #include "models/category.h"
 #include "platform/clock.h"
@@ -64,8 +66,11 @@ struct StoredCopy {
 // Copies the file aside, checks its size and puts it into `files` under its
 // stored name (or a free one), then thumbnails it into `images`; fills in
 // everything but the arguments' fields.
+// The copy and its thumbnail are recorded in `pending` before either gets
+// its name.
 Result<Model> store_copy(const std::string& vault, const std::string& file_path,
-                         const Source& source, const Target& target, StoredCopy& stored) {
+                         const Source& source, const Target& target, PendingFiles& pending,
+                         StoredCopy& stored) {
   const std::string name = stored_file_name(source.id, source.extension);
   if (auto too_long = path_limit_error(join_path(target.files, name), name)) {
     return std::unexpected(*too_long);
@@ -83,6 +88,11 @@ Result<Model> store_copy(const std::string& vault, const std::string& file_path,
   if (copied->copied != copied->source_size) {
     return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
                            " bytes, the source " + std::to_string(copied->source_size));
+  }
+  if (auto r = pending.record({{join_path(target.files, name), true},
+                               {join_path(target.images, source.id + ".png"), false}});
+      !r) {
+    return std::unexpected(r.error());
   }
   auto placed = staged->place(name);
   if (!placed) return std::unexpected("Copy failed: " + placed.error());
@@ -134,13 +144,14 @@ Result<Model> import_model(AppState& state, PathArg file_path, std::optional<std
   if (!folder) return std::unexpected(folder.error());
   auto target = open_target(folder->root);
   if (!target) return std::unexpected(target.error());
+  auto db = open_db(state);
+  if (!db) return std::unexpected(db.error());
+  PendingFiles pending(*db);
   StoredCopy stored;
-  auto model = store_copy(vault, file_path, *source, *target, stored);
+  auto model = store_copy(vault, file_path, *source, *target, pending, stored);
   if (!model) return model;
   fill_arguments(*model, file_path, std::move(name), std::move(description),
                  std::move(maker_category));
-  auto db = open_db(state);
-  if (!db) return std::unexpected(db.error());
   if (auto r = insert_model(*db, *model); !r) {
     remove_copy(*target, stored, *model);
     return std::unexpected(r.error());
@@ -164,17 +175,27 @@ Result<Model> import_file_to_project(AppState& state, std::string project_id, Pa
   }
   auto target = open_target(*folder);
   if (!target) return std::unexpected(target.error());
+  PendingFiles pending(*db);
   StoredCopy stored;
-  auto model = store_copy(vault, file_path, *source, *target, stored);
+  auto model = store_copy(vault, file_path, *source, *target, pending, stored);
   if (!model) return model;
   fill_arguments(*model, file_path, std::move(name), std::move(description),
                  std::move(maker_category));
-  if (auto r = insert_model(*db, *model); !r) {
+  // The model and its link are written together: a project that another
+  // process deleted meanwhile leaves neither the row nor the copy.
+  auto recorded = [&]() -> Result<void> {
+    auto tx = db::Transaction::begin(*db);
+    if (!tx) return std::unexpected(tx.error());
+    if (auto r = insert_model(*db, *model); !r) return r;
+    if (auto r = db::execute(*db, db::kLinkModel, new_id(), project_id, model->id); !r) {
+      return std::unexpected(link_failure_text(*db, project_id, r.error()));
+    }
+    return tx->commit();
+  }();
+  if (!recorded) {
     remove_copy(*target, stored, *model);
-    return std::unexpected(r.error());
-  }
-  if (auto r = db::execute(*db, db::kLinkModel, new_id(), project_id, model->id); !r) {
-    return std::unexpected(r.error());
+    if (recorded.error().starts_with(kProjectGone)) remove_empty_project_folder(*folder);
+    return std::unexpected(recorded.error());
   }
   model->project_id = std::move(project_id);
   return model;

@@ -106,6 +106,10 @@ Result<void> delete_project(AppState& state, std::string id) {
   // The project's link rows go with it through the cascades.
   if (auto r = db::execute(*db, kDeleteProject, id); !r) return r;
   if (!folder_path.empty()) {
+    // An import in another process may have committed a model into the
+    // folder since the first pass; with the project's row gone no new one
+    // can come. Should that fail, the folder stays rather than its files.
+    if (!move_files_out_of(*db, folder_path, state.vault_path())) return {};
     std::error_code ec;
     std::filesystem::remove_all(folder_path, ec);
   }

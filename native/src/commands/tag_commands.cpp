@@ -3,6 +3,7 @@
 
 #include "commands/open_db.h"
 #include "db/row_readers.h"
+#include "db/transaction.h"
 #include "platform/ids.h"
 
 namespace kelvane {
@@ -60,13 +61,17 @@ Result<void> set_model_tags(AppState& state, std::string model_id,
                             std::vector<std::string> tag_ids) {
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
+  // All or nothing: a failing link (or a kill) leaves the links as they were.
+  auto tx = db::Transaction::begin(*db);
+  if (!tx) return std::unexpected(tx.error());
   if (auto r = db::execute(*db, kUnlinkAllTags, model_id); !r) return r;
-  // Stops at the first failure; the links made before it stay.
-  db::RepeatedWrite link(*db, kLinkTag);
-  for (const auto& tag_id : tag_ids) {
-    if (auto r = link.run(new_id(), model_id, tag_id); !r) return r;
+  {
+    db::RepeatedWrite link(*db, kLinkTag);
+    for (const auto& tag_id : tag_ids) {
+      if (auto r = link.run(new_id(), model_id, tag_id); !r) return r;
+    }
   }
-  return {};
+  return tx->commit();
 }
 
 }  // namespace kelvane

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "commands/open_db.h"
+#include "commands/pending_files.h"
 #include "commands/vault_layout.h"
 #include "db/row_readers.h"
 #include "platform/base64.h"
@@ -69,10 +70,23 @@ Result<std::string> save_thumbnail(AppState& state, std::string model_id, std::s
   if (auto r = check_model_id(model_id); !r) return std::unexpected(r.error());
   auto target = open_images_dir(state, model_id);
   if (!target) return std::unexpected(target.error());
-  const std::string file = join_path(target->images_dir, model_id + ".png");
+  const std::string name = model_id + ".png";
+  const std::string file = join_path(target->images_dir, name);
   auto bytes = base64_decode(strip_prefixes(base64_data));
   if (!bytes) return std::unexpected(bytes.error());
-  if (auto r = write_whole_file(file, *bytes); !r) return std::unexpected(r.error());
+  // Written aside, then moved over the previous thumbnail at once: a kill
+  // mid-write never leaves half a picture under the name the row holds.
+  auto images = open_sub_folder(parent_of(target->images_dir), kImagesFolder);
+  if (!images) return std::unexpected(images.error());
+  const Fd staging = open_staging_folder(state.vault_path());
+  auto staged = StagedFile::create(staging.get(), images->get());
+  if (!staged) return std::unexpected(staged.error());
+  if (int err = write_all(staged->fd(), bytes->data(), bytes->size()); err != 0) {
+    return std::unexpected(os_error_text(err));
+  }
+  PendingFiles pending(target->db);
+  if (auto r = pending.record({{file, false}}); !r) return std::unexpected(r.error());
+  if (auto r = staged->replace(name); !r) return std::unexpected(r.error());
   const std::string text = utf8_lossy(file);
   if (auto r = db::execute(target->db, kSetThumbnail, text, model_id); !r) {
     return std::unexpected(r.error());
@@ -105,6 +119,8 @@ Result<std::string> import_cover_image(AppState& state, std::string model_id, Pa
     return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
                            " bytes, the source " + std::to_string(copied->source_size));
   }
+  PendingFiles pending(target->db);
+  if (auto r = pending.record({{file, false}}); !r) return std::unexpected(r.error());
   if (auto r = staged->replace(name); !r) return std::unexpected("Copy failed: " + r.error());
   const std::string text = utf8_lossy(file);
   if (auto r = db::execute(target->db, kSetCover, text, now_rfc3339(), model_id); !r) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -15,6 +16,7 @@ namespace kelvane {
 namespace {
 
 constexpr std::string_view kStoreFolder = "UPDATE projects SET folder_path = ?1 WHERE id = ?2";
+constexpr std::string_view kProjectExists = "SELECT COUNT(*) FROM projects WHERE id = ?1";
 constexpr std::string_view kLinkedFolder =
     "SELECT p.folder_path FROM projects p\n"
     "JOIN project_models pm ON pm.project_id = p.id\n"
@@ -175,6 +177,20 @@ Result<std::string> resolve_project_dir(db::Database& db, const std::string& vau
   }
   if (auto r = create_project_folder(folder); !r) return std::unexpected(r.error());
   return folder;
+}
+
+std::string link_failure_text(db::Database& db, const std::string& project_id, std::string error) {
+  auto n = db::query_one(
+      db, kProjectExists, [](const db::Statement& row) { return row.integer(0); }, project_id);
+  if (n && *n == 0) return std::string(kProjectGone) + project_id;
+  return error;
+}
+
+void remove_empty_project_folder(const std::string& folder) {
+  for (const char* sub : {kFilesFolder, kImagesFolder, kDocumentationFolder}) {
+    ::rmdir(join_path(folder, sub).c_str());
+  }
+  ::rmdir(folder.c_str());
 }
 
 std::string get_model_images_dir(db::Database& db, const std::string& model_id,

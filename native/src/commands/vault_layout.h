@@ -119,6 +119,19 @@ Result<void> create_project_folder(const std::string& folder);
 Result<std::string> resolve_project_dir(db::Database& db, const std::string& vault_path,
                                         const std::string& project_id);
 
+// The start of the answer of an import whose project was deleted meanwhile.
+inline constexpr std::string_view kProjectGone = "Project no longer exists: ";
+
+// The answer for a link of a new model to project `project_id` that failed
+// with `error`: "Project no longer exists: <id>" when the project's row is
+// gone (deleted by another process meanwhile), else `error` unchanged.
+std::string link_failure_text(db::Database& db, const std::string& project_id, std::string error);
+
+// After an import into a project that no longer exists: removes the
+// folders the import may have made again (`folder`'s sub-folders and then
+// `folder` itself), each only when empty.
+void remove_empty_project_folder(const std::string& folder);
+
 // The images folder that thumbnails and covers sent for model `model_id` go
 // to: the `images` sub-folder of a project the model is linked to (the
 // first link the database yields) when that project's folder_path is not

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <optional>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "commands/open_db.h"
+#include "commands/pending_files.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
 #include "commands/zip_entry_writer.h"
@@ -41,6 +43,7 @@
 #include "imaging/thumbnail.h"
 #include "models/category.h"
 #include "platform/clock.h"
+#include "platform/file_copy.h"
 #include "platform/ids.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"
@@ -51,6 +54,9 @@ namespace kelvane {
 namespace {
 
 constexpr std::string_view kFewerCheckpoints = "PRAGMA wal_autocheckpoint = 10000";
+constexpr std::string_view kPageSize = "PRAGMA page_size";
+// Entries whose files are recorded as pending at once, in one commit.
+constexpr size_t kPendingBatch = 64;
 
 std::unexpected<std::string> os_failure(int err) { return std::unexpected(os_error_text(err)); }
 
@@ -134,8 +140,7 @@ class FolderWalker {
 
 // The model INSERT and the link INSERT, prepared at the first recognised
 // file and reused for every later one. The two rows of one entry are
-// committed together before the next entry starts; a link that fails still
-// commits its model row, as when each statement committed by itself.
+// committed together before the next entry starts, or neither is.
 struct RowWriter {
   explicit RowWriter(db::Database& db)
       : begin(db, "BEGIN IMMEDIATE"),
@@ -158,16 +163,20 @@ struct Extraction {
   FolderWalker* folders = nullptr;
   RowWriter* rows = nullptr;
   EntryWriter* writer = nullptr;
+  db::Database* db = nullptr;
+  // The model id drawn for each recognised file entry when its paths were
+  // recorded as pending.
+  std::vector<std::string>* ids = nullptr;
 };
 
 // Records the extracted file at `path` (named `original` in the archive,
 // `size` bytes) as a model linked to the project. A model whose row can't be written
 // takes its new file (`remove_on_failure`, in `dir`) and thumbnail with it.
-Result<Model> record_model(const Extraction& x, const std::string& path, uint64_t size,
-                           const std::string& original, const std::string& extension, int dir,
-                           const std::string* remove_on_failure) {
+Result<Model> record_model(const Extraction& x, std::string id, const std::string& path,
+                           uint64_t size, const std::string& original, const std::string& extension,
+                           int dir, const std::string* remove_on_failure) {
   Model m;
-  m.id = new_id();
+  m.id = std::move(id);
   m.metadata = size_metadata(size);
   m.thumbnail_path = generate_thumbnail_to(path, extension, x.images_dir, m.id);
   m.category = std::string(extension_to_category(extension));
@@ -193,9 +202,12 @@ Result<Model> record_model(const Extraction& x, const std::string& path, uint64_
       !r) {
     return undo(r.error());
   }
-  auto linked = x.rows->link.run(new_id(), x.project_id, m.id);
+  // A failed link takes its model row with it: the project may have been
+  // deleted by another process meanwhile.
+  if (auto r = x.rows->link.run(new_id(), x.project_id, m.id); !r) {
+    return undo(link_failure_text(*x.db, x.project_id, r.error()));
+  }
   if (auto r = x.rows->commit.run(); !r) return undo(r.error());
-  if (!linked) return std::unexpected(linked.error());
   return m;
 }
 
@@ -207,15 +219,20 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   if (written.open_error) return std::unexpected(*written.open_error);
   const zip::EntryInfo& entry = archive.entry(index);
 
+  // A name clash (a file where a folder must go, or the other way round)
+  // names the entry it stopped.
+  auto clash = [&](const std::string& error) {
+    return std::unexpected("Can't extract " + entry.name + ": " + error);
+  };
   if (entry.is_folder()) {
     auto folder = x.folders->open(parts, parts.size());
-    if (!folder) return std::unexpected(folder.error());
+    if (!folder) return clash(folder.error());
     return {};
   }
   if (parts.empty()) return {};
 
   auto parent = x.folders->open(parts, parts.size() - 1);
-  if (!parent) return std::unexpected(parent.error());
+  if (!parent) return clash(parent.error());
   const std::string& name = parts.back();
   if (auto ok = check_component(name); !ok) return ok;
   if (written.write_error) return std::unexpected(*written.write_error);
@@ -229,7 +246,7 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   }
   WrittenEntry& ready = again ? *again : written;
   auto placed = ready.file->place(name);
-  if (!placed) return std::unexpected(placed.error());
+  if (!placed) return clash(placed.error());
 
   const std::string folder = parts.size() > 1
                                  ? join_path(x.files_dir, join_components(parts, parts.size() - 1))
@@ -242,7 +259,8 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
   }
   const std::string extension = extension_of(name);
   if (extension_to_category(extension) == kOther) return {};
-  auto model = record_model(x, path, ready.size, name, extension, *parent, fresh);
+  std::string id = (*x.ids)[index].empty() ? new_id() : std::move((*x.ids)[index]);
+  auto model = record_model(x, std::move(id), path, ready.size, name, extension, *parent, fresh);
   if (!model) return std::unexpected(model.error());
   models.push_back(std::move(*model));
   return {};
@@ -251,8 +269,10 @@ Result<void> extract_entry(const Extraction& x, const zip::Archive& archive, siz
 // The checks made before anything is written: overlapping entries, paths
 // the system can't use, and the declared sizes against the free space.
 // Fills `parts` with every entry's reduced path.
+// `log_page` is the database's page size: the write-ahead log grows by
+// about one page for every row or link written, on the same disk.
 Result<void> check_archive(const zip::Archive& archive, const std::string& files_dir, int files_fd,
-                           std::vector<std::vector<std::string>>& parts) {
+                           uint64_t log_page, std::vector<std::vector<std::string>>& parts) {
   if (auto ok = archive.check_no_overlap(); !ok) return ok;
   uint64_t needed = 0;
   parts.reserve(archive.size());
@@ -262,9 +282,38 @@ Result<void> check_archive(const zip::Archive& archive, const std::string& files
     const std::string path =
         join_path(files_dir, join_components(parts.back(), parts.back().size()));
     if (auto too_long = path_limit_error(path, entry.name)) return std::unexpected(*too_long);
-    if (!entry.is_folder()) needed += entry.uncompressed_size;
+    if (entry.is_folder()) continue;
+    needed += entry.uncompressed_size;
+    // A recognised file writes its model row and its link.
+    if (!parts.back().empty() &&
+        extension_to_category(extension_of(parts.back().back())) != kOther) {
+      needed += 2 * log_page;
+    }
   }
   return check_free_space(files_fd, needed, "the archive");
+}
+
+// The files that entries [from, to) may name, with a model id drawn for
+// each recognised file entry (kept in `ids` for its row).
+std::vector<PendingPath> pending_paths(const zip::Archive& archive, const Extraction& x,
+                                       const std::vector<std::vector<std::string>>& parts,
+                                       size_t from, size_t to, std::vector<std::string>& ids) {
+  std::vector<PendingPath> paths;
+  for (size_t j = from; j < to; ++j) {
+    if (archive.entry(j).is_folder() || parts[j].empty()) continue;
+    const std::string_view category = extension_to_category(extension_of(parts[j].back()));
+    if (category == kOther) continue;
+    ids[j] = new_id();
+    paths.push_back({join_path(x.files_dir, join_components(parts[j], parts[j].size())), true});
+    if (category == kLaserRaster) paths.push_back({join_path(x.images_dir, ids[j] + ".png")});
+  }
+  return paths;
+}
+
+// The database's page size; the engine's default when it can't be read.
+uint64_t page_size(db::Database& db) {
+  auto size = db::query_one(db, kPageSize, [](const db::Statement& row) { return row.integer(0); });
+  return size && *size > 0 ? static_cast<uint64_t>(*size) : 4096;
 }
 
 Result<std::vector<Model>> extract(AppState& state, const std::string& project_id,
@@ -286,9 +335,10 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
   x.images_dir = join_path(*project_dir, kImagesFolder);
   if (auto made = create_dir_all(x.files_dir); !made) return std::unexpected(made.error());
 
-  Fd zip_fd(::open(zip_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!zip_fd.ok()) return os_failure(errno);
-  auto archive = zip::Archive::open(zip::File(zip_fd.release()));
+  // A FIFO, socket or device would hang or feed the reader for ever.
+  auto zip_fd = open_regular_file(zip_path);
+  if (!zip_fd) return std::unexpected(zip_fd.error());
+  auto archive = zip::Archive::open(zip::File(zip_fd->release()));
   if (!archive) return std::unexpected(archive.error());
 
   auto files_fd = open_sub_folder(*project_dir, kFilesFolder);
@@ -297,7 +347,8 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
   if (!images_fd) return std::unexpected(images_fd.error());
 
   std::vector<std::vector<std::string>> parts;
-  if (auto ok = check_archive(*archive, x.files_dir, files_fd->get(), parts); !ok) {
+  const uint64_t log_page = page_size(*db);
+  if (auto ok = check_archive(*archive, x.files_dir, files_fd->get(), log_page, parts); !ok) {
     return std::unexpected(ok.error());
   }
 
@@ -306,6 +357,7 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
   x.folders = &folders;
   RowWriter rows(*db);
   x.rows = &rows;
+  x.db = &*db;
   // Contents are written ahead on worker threads while this thread places
   // files and commits rows, entry after entry; see commands/zip_entry_writer.
   std::vector<bool> to_write(archive->size());
@@ -323,8 +375,20 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
 
   std::vector<Model> models;
   x.timestamp = now_rfc3339();
+  PendingFiles pending(*db);
+  std::vector<std::string> ids(archive->size());
+  x.ids = &ids;
+  size_t recorded_until = 0;
   for (size_t i = 0; i < archive->size(); ++i) {
+    if (i >= recorded_until) {
+      // The files of the next entries, recorded before any of them is named.
+      recorded_until = std::min(archive->size(), i + kPendingBatch);
+      if (auto r = pending.record(pending_paths(*archive, x, parts, i, recorded_until, ids)); !r) {
+        return std::unexpected(r.error());
+      }
+    }
     if (auto ok = extract_entry(x, *archive, i, parts[i], models); !ok) {
+      if (ok.error().starts_with(kProjectGone)) remove_empty_project_folder(*project_dir);
       return std::unexpected(ok.error());
     }
   }

@@ -60,8 +60,8 @@ constexpr std::string_view kSchemaScript =
         
 )sql";
 
-// Columns added after the first release; on a file that has them each fails,
-// which is the normal case and is ignored.
+// Columns added after the first release; on a file that has them each fails
+// with "duplicate column name", which is the normal case.
 constexpr std::string_view kMigrations[] = {
     "ALTER TABLE models ADD COLUMN maker_category TEXT NOT NULL DEFAULT 'other'",
     "ALTER TABLE projects ADD COLUMN folder_path TEXT DEFAULT ''",
@@ -72,6 +72,12 @@ constexpr std::string_view kMigrations[] = {
 // link table (the UNIQUE pair starts with project_id). Failure is ignored.
 constexpr std::string_view kModelLinkIndex =
     "CREATE INDEX IF NOT EXISTS project_models_model_id ON project_models(model_id)";
+
+// The files an import is about to name (commands/pending_files); made
+// where missing, beside the tables the library has always had.
+constexpr std::string_view kPendingFilesTable =
+    "CREATE TABLE IF NOT EXISTS pending_files "
+    "(path TEXT NOT NULL, numbered INTEGER NOT NULL, owner TEXT NOT NULL)";
 
 }  // namespace
 
@@ -98,12 +104,46 @@ std::expected<void, std::string> run_script(Database& db, std::string_view scrip
   return {};
 }
 
-std::expected<void, std::string> initialize_database(const std::string& path) {
+std::expected<Database, SchemaFailure> prepare_database(const std::string& path) {
+  using Kind = SchemaFailure::Kind;
+  // The connection's settings and the script read the file's header and
+  // its schema: a cheap probe that finds a file that is no database or whose
+  // first pages are damaged. Told by the engine's texts for SQLITE_NOTADB and
+  // SQLITE_CORRUPT as well, since a statement's finalisation may have reset
+  // the connection's error code.
+  auto damaged_text = [](const std::string& text) {
+    return text.starts_with(sqlite3_errstr(SQLITE_NOTADB)) ||
+           text.starts_with(sqlite3_errstr(SQLITE_CORRUPT)) ||
+           text.starts_with("malformed database schema");
+  };
   auto db = Database::open(path);
-  if (!db) return std::unexpected(db.error());
-  if (auto r = run_script(*db, kSchemaScript); !r) return r;
-  for (auto migration : kMigrations) (void)db->execute(migration);
+  if (!db) {
+    return std::unexpected(
+        SchemaFailure{damaged_text(db.error()) ? Kind::kDamaged : Kind::kUnusable, db.error()});
+  }
+  auto damaged = [&](const std::string& text) {
+    const int code = sqlite3_errcode(db->handle()) & 0xFF;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || damaged_text(text);
+  };
+  if (auto r = run_script(*db, kSchemaScript); !r) {
+    return std::unexpected(
+        SchemaFailure{damaged(r.error()) ? Kind::kDamaged : Kind::kUpgrade, r.error()});
+  }
+  for (auto migration : kMigrations) {
+    auto r = db->execute(migration);
+    if (!r && !r.error().starts_with("duplicate column name")) {
+      return std::unexpected(
+          SchemaFailure{damaged(r.error()) ? Kind::kDamaged : Kind::kUpgrade, r.error()});
+    }
+  }
   (void)db->execute(kModelLinkIndex);
+  (void)db->execute(kPendingFilesTable);
+  return std::move(*db);
+}
+
+std::expected<void, std::string> initialize_database(const std::string& path) {
+  auto r = prepare_database(path);
+  if (!r) return std::unexpected(std::move(r.error().text));
   return {};
 }
 

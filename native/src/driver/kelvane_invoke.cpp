@@ -3,6 +3,8 @@
 // given, then reads one request per line on standard input:
 //   {"cmd": "<name>", "args": <any JSON value>[, "payload": "bytes"]}
 // and writes one line per request: {"ok":<answer>} or {"err":<answer>}.
+// When start-up can't go on, it writes the reason to standard error and exits
+// with status 101 before reading anything.
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -24,7 +26,12 @@ void write_error(const std::string& text) {
 
 int main() {
   std::ios::sync_with_stdio(false);
-  auto state = kelvane::prepare_vault();
+  auto prepared = kelvane::prepare_vault();
+  if (!prepared) {
+    std::cerr << prepared.error() << std::endl;
+    return kelvane::kFatalStatus;
+  }
+  auto state = std::move(*prepared);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;

@@ -25,7 +25,6 @@
 namespace kelvane {
 namespace {
 
-constexpr int kFatalStatus = 101;
 // The context is built on a thread of its own with a fixed 8 MiB stack, so
 // that building it never depends on the stack limit the launcher gave the
 // main thread (ulimit -s).
@@ -85,7 +84,19 @@ int run(int argc, char** argv) {
     busy = taken.error().busy;  // otherwise no lock can be had: go on without
   }
 
-  std::unique_ptr<AppState> state = busy ? nullptr : prepare_vault();
+  // A library that start-up can't open as it is stops the program here,
+  // before anything is written into the vault.
+  auto fatal = [](const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    shell::show_fatal_message(message);
+    return kFatalStatus;
+  };
+  std::unique_ptr<AppState> state;
+  if (!busy) {
+    auto prepared = prepare_vault();
+    if (!prepared) return fatal(prepared.error());
+    state = std::move(*prepared);
+  }
 
   ContextJob job{shell::embedded_assets(), std::nullopt};
   pthread_attr_t attr;
@@ -113,7 +124,12 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "Kelvane is already running on %s, and its window cannot be reached\n",
                      vault.c_str());
         return 1;
-      case HandOver::kVaultFreed: state = prepare_vault(); break;
+      case HandOver::kVaultFreed: {
+        auto prepared = prepare_vault();
+        if (!prepared) return fatal(prepared.error());
+        state = std::move(*prepared);
+        break;
+      }
     }
   }
 

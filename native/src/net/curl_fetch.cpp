@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "net/fetch.h"
 #include "platform/paths.h"
@@ -13,6 +14,8 @@ namespace kelvane::net {
 namespace {
 
 constexpr const char* kTooLarge = "response body too large: more than 10485760 bytes";
+constexpr const char* kHeaderTooLarge = "response header too large";
+constexpr const char* kUrlTooLong = "URL too long";
 
 struct EasyDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -26,12 +29,30 @@ struct Exchange {
   std::string body;
   bool too_large = false;
   bool out_of_memory = false;
+  size_t header_bytes = 0;  // of the response being read (redirects start again)
+  bool header_too_large = false;
+  bool body_started = false;
 };
+
+// Counts each response's header bytes; past kMaxHeaderBytes the transfer
+// stops.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  if (length >= 5 && std::string_view(data, 5) == "HTTP/") exchange->header_bytes = 0;
+  exchange->header_bytes += length;
+  if (exchange->header_bytes > kMaxHeaderBytes) {
+    exchange->header_too_large = true;
+    return 0;
+  }
+  return length;
+}
 
 // Keeps at most kMaxBodyBytes; a byte more stops the transfer.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   size_t length = size * count;
+  exchange->body_started = true;
   if (length > kMaxBodyBytes - exchange->body.size()) {
     exchange->too_large = true;
     return 0;
@@ -66,6 +87,7 @@ std::expected<std::string, std::string> fetch_text_with_curl(const std::string& 
       return std::unexpected(std::string(curl_easy_strerror(init)));
     }
 
+    if (url.size() > kMaxUrlBytes) return std::unexpected(std::string(kUrlTooLong));
     // The address is parsed strictly: no scheme is guessed for it.
     std::unique_ptr<CURLU, UrlDeleter> address(curl_url());
     if (!address) return std::unexpected(std::string(curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
@@ -91,7 +113,8 @@ std::expected<std::string, std::string> fetch_text_with_curl(const std::string& 
         set(c, CURLOPT_FRESH_CONNECT, 1L) && set(c, CURLOPT_FORBID_REUSE, 1L) &&
         set(c, CURLOPT_FAILONERROR, 1L) &&
         set(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes)) &&
-        set(c, CURLOPT_WRITEFUNCTION, &on_body) && set(c, CURLOPT_WRITEDATA, &exchange);
+        set(c, CURLOPT_WRITEFUNCTION, &on_body) && set(c, CURLOPT_WRITEDATA, &exchange) &&
+        set(c, CURLOPT_HEADERFUNCTION, &on_header) && set(c, CURLOPT_HEADERDATA, &exchange);
     if (!configured) {
       return std::unexpected(std::string(curl_easy_strerror(CURLE_FAILED_INIT)));
     }
@@ -111,6 +134,12 @@ std::expected<std::string, std::string> fetch_text_with_curl(const std::string& 
     }
     if (exchange.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
       return std::unexpected(std::string(kTooLarge));
+    }
+    // A header line longer than the client takes fails inside the client
+    // as "Out of memory" before it reaches on_header.
+    if (exchange.header_too_large ||
+        (rc == CURLE_OUT_OF_MEMORY && !exchange.out_of_memory && !exchange.body_started)) {
+      return std::unexpected(std::string(kHeaderTooLarge));
     }
     if (exchange.out_of_memory) {
       return std::unexpected(std::string(curl_easy_strerror(CURLE_OUT_OF_MEMORY)));

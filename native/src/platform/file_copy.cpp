@@ -84,7 +84,8 @@ Outcome copy_with_read_write(int in, int out, uint64_t& copied) {
 
 namespace {
 
-// Opens `from` for reading once it is known to be a regular file.
+// Opens `from` for reading once it is known to be a regular file; `src`
+// gets its status.
 std::expected<Fd, std::string> open_source(const std::string& from, struct stat& src) {
   // Look before opening: opening a FIFO for reading would wait for a writer.
   if (::stat(from.c_str(), &src) != 0) return std::unexpected(os_error_text(errno));
@@ -96,6 +97,10 @@ std::expected<Fd, std::string> open_source(const std::string& from, struct stat&
     if (!S_ISREG(src.st_mode)) return std::unexpected(std::string(kNotARegularFile));
     return std::unexpected(os_error_text(err));
   }
+  // Reads of a regular file never wait anyway; the flag only kept the open
+  // itself from waiting.
+  const int flags = ::fcntl(in.get(), F_GETFL);
+  if (flags >= 0) (void)::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
   return in;
 }
 
@@ -111,6 +116,11 @@ std::expected<uint64_t, std::string> copy_contents(int in, int out, uint64_t siz
 }
 
 }  // namespace
+
+std::expected<Fd, std::string> open_regular_file(const std::string& path) {
+  struct stat src {};
+  return open_source(path, src);
+}
 
 std::expected<uint64_t, std::string> regular_file_size(const std::string& path) {
   struct stat src {};

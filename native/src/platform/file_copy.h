@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace kelvane {
 
 // The text of a copy whose source is a folder, a device or anything else
@@ -31,6 +33,13 @@ struct CopiedFile {
   uint64_t copied = 0;       // bytes written
   uint64_t source_size = 0;  // the source's size when it was opened
 };
+
+// Opens the regular file `path` (symbolic links followed) for reading
+// without ever waiting: a FIFO, socket or device is refused before it is
+// opened, and the open itself doesn't block, so a FIFO put in its place
+// meanwhile can't hang the caller either. On failure returns
+// kNotARegularFile or the file system's "{} (os error {})" text.
+std::expected<Fd, std::string> open_regular_file(const std::string& path);
 
 // The source's size (symbolic links followed), or kNotARegularFile or the
 // file system's text.

@@ -24,12 +24,21 @@ LocalFileError open_error(const std::string& path, int status, const char* why) 
   return {status, "Error opening file " + path + ": " + why};
 }
 
+// `path` for a message: a NUL shown as "%00", as an address carries it.
+std::string shown_path(const std::string& path) {
+  std::string out;
+  for (char c : path) c == '\0' ? out += "%00" : out += c;
+  return out;
+}
+
 }  // namespace
 
 std::expected<LocalFile, LocalFileError> open_local_file(std::string_view scope,
                                                          const std::string& path) {
-  if (path.empty() || path.front() != '/' || scope != "**")
-    return std::unexpected(LocalFileError{403, "path not allowed: " + path});
+  // A NUL would end the path early for the system: another file than the
+  // one named would be read.
+  if (path.empty() || path.front() != '/' || scope != "**" || path.find('\0') != std::string::npos)
+    return std::unexpected(LocalFileError{403, "path not allowed: " + shown_path(path)});
   // O_NONBLOCK: opening a FIFO without a writer would wait for one.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {

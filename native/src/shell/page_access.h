@@ -46,8 +46,8 @@ class LocalFile {
 // Opens `path` for reading when the asset scope `scope` admits it: the scope
 // "**" admits every absolute path. Never blocks on a FIFO or a device.
 // On failure returns:
-//   - 403 "path not allowed: <path>" for a path that is empty, relative, or
-//     outside the scope;
+//   - 403 "path not allowed: <path>" for a path that is empty, relative,
+//     outside the scope, or holds a NUL (shown as "%00");
 //   - 404 "Error opening file <path>: No such file or directory";
 //   - 403 "Error opening file <path>: Is a directory" for a folder;
 //   - 403 "Error opening file <path>: Not a regular file" for a FIFO, socket

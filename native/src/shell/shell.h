@@ -63,4 +63,9 @@ std::string instance_identifier(std::string_view application_id, const std::stri
 // or no session bus). Waits at most a few seconds.
 bool present_running_instance(const std::string& instance_id);
 
+// Shows `message` in a native error dialog with a Close button and returns
+// once the user has closed it. Does nothing when no display can be opened
+// (the caller has written the message to standard error already).
+void show_fatal_message(const std::string& message);
+
 }  // namespace kelvane::shell

@@ -65,9 +65,15 @@ JSCValue* read_part(JSCValue* path_value, JSCValue* offset_value, JSCValue* scra
       !jsc_value_is_typed_array(scratch) ||
       jsc_value_typed_array_get_type(scratch) != JSC_TYPED_ARRAY_UINT8)
     return fail(context, "readFile expects a path");
-  char* text = jsc_value_to_string(path_value);
-  std::string path = text ? text : "";
-  g_free(text);
+  // Taken with its length: a NUL inside must reach the check, not cut the
+  // path short there.
+  std::string path;
+  if (GBytes* bytes = jsc_value_to_string_as_bytes(path_value)) {
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (data) path.assign(data, size);
+    g_bytes_unref(bytes);
+  }
   double offset = jsc_value_to_double(offset_value);
 
   auto file = open_local_file(asset_scope, path);

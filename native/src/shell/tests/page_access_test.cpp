@@ -78,6 +78,9 @@ TEST_F(LocalFileTest, RefusesWhatAssetRefusesWithItsTexts) {
        "Error opening file " + at("digits.txt/x") + ": Not a directory"},
       {"**", "relative/file.stl", 403, "path not allowed: relative/file.stl"},
       {"**", "", 403, "path not allowed: "},
+      // The system would read digits.txt: the path is refused whole.
+      {"**", at("digits.txt") + std::string("\0.stl", 5), 403,
+       "path not allowed: " + at("digits.txt") + "%00.stl"},
       {"", at("digits.txt"), 403, "path not allowed: " + at("digits.txt")},
   };
   for (const Case& c : cases) {
