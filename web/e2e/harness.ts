@@ -260,11 +260,23 @@ export async function waitForValue<T>(
   return last as T;
 }
 
-/** Polls `condition` (a check on the page or on the test's own fakes) until it holds. */
+/**
+ * Polls `condition` (a check on the page or on the test's own fakes) until it holds. A check that
+ * throws (an element the page has not made yet) counts as not holding; the last error is reported.
+ */
 export async function waitUntil(condition: () => boolean | Promise<boolean>, timeout = 15_000): Promise<void> {
   const deadline = Date.now() + timeout;
-  while (!(await condition())) {
-    if (Date.now() > deadline) throw new Error('condition not met in time');
+  let lastError: unknown;
+  for (;;) {
+    try {
+      if (await condition()) return;
+      lastError = undefined;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`condition not met in time${lastError ? `: ${String(lastError)}` : ''}`);
+    }
     await new Promise((r) => setTimeout(r, 100));
   }
 }
