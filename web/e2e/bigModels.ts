@@ -16,7 +16,9 @@ export function bigStl(n: number): Buffer {
   const r = () => ((s = (s * 1103515245 + 12345) >>> 0) / 2 ** 32) * 100;
   for (let i = 0; i < n; i++) {
     let at = 84 + 50 * i + 12;
-    const x = r(), y = r(), z = r();
+    const x = r(),
+      y = r(),
+      z = r();
     for (let k = 0; k < 3; k++, at += 12) {
       b.writeFloatLE(x + r() / 50, at);
       b.writeFloatLE(y + r() / 50, at + 4);
@@ -77,7 +79,10 @@ export async function timeSelection(app: App, id: string, timeout = 120_000): Pr
   await d.get('kelvane://localhost/models');
   await d.wait(async () => (await d.findElements(By.css('[data-testid="library-count"]'))).length > 0, 20_000);
   await d.findElement(By.xpath('//button[contains(., "3D Models")]')).click();
-  const card = await d.wait(async () => (await d.findElements(By.css(`[data-testid="model-card"][data-model-id="${id}"]`)))[0] ?? null, 20_000);
+  const card = await d.wait(
+    async () => (await d.findElements(By.css(`[data-testid="model-card"][data-model-id="${id}"]`)))[0] ?? null,
+    20_000,
+  );
   // Frames and the two moments are recorded in the page itself, so that a
   // page busy with the file delays neither measurement.
   await app.run(`() => {
@@ -97,7 +102,10 @@ export async function timeSelection(app: App, id: string, timeout = 120_000): Pr
   }`);
   await card!.click();
   await d.wait(
-    async () => (await app.run<[number, number] | null>(`() => window.__shownAt && window.__estimateAt ? [window.__shownAt, window.__estimateAt] : null`)) ?? null,
+    async () =>
+      (await app.run<[number, number] | null>(
+        `() => window.__shownAt && window.__estimateAt ? [window.__shownAt, window.__estimateAt] : null`,
+      )) ?? null,
     timeout,
   );
   await new Promise((r) => setTimeout(r, 1000));

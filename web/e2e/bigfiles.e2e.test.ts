@@ -31,11 +31,15 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('large STL models', () => {
     ['small', 0],
     ['50 MB', 1],
     ['200 MB', 2],
-  ])('shows a %s STL with its estimate while the page keeps drawing', async (label, index) => {
-    const times = await timeSelection(app, ids[index]!);
-    console.log(`${label} STL: ${JSON.stringify(times)}`);
-    await app.screenshot(`bigfiles-${index}`);
-    expect(times.firstFrameMs).toBeGreaterThan(0);
-    expect(times.estimateMs).toBeGreaterThan(0);
-  }, 180_000);
+  ])(
+    'shows a %s STL with its estimate while the page keeps drawing',
+    async (label, index) => {
+      const times = await timeSelection(app, ids[index]!);
+      console.log(`${label} STL: ${JSON.stringify(times)}`);
+      await app.screenshot(`bigfiles-${index}`);
+      expect(times.firstFrameMs).toBeGreaterThan(0);
+      expect(times.estimateMs).toBeGreaterThan(0);
+    },
+    180_000,
+  );
 });

@@ -41,11 +41,18 @@ describe('confirmation prompts', () => {
     const stl = join(testdataDir, 'meshes', 'stl', 'trimesh', 'soup.stl');
     app = await startApp({
       args: ['--native-dialogs'],
-      seed: [{ cmd: 'import_model', args: { filePath: stl, name: 'Soup Bowl', description: null, makerCategory: null } }],
+      seed: [
+        { cmd: 'import_model', args: { filePath: stl, name: 'Soup Bowl', description: null, makerCategory: null } },
+      ],
     });
     main = windows(app)[0]!;
     const models = await app.invoke<{ id: string }[]>('get_models', {
-      category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
+      category: null,
+      extension: null,
+      projectId: null,
+      tagId: null,
+      search: null,
+      makerCategory: null,
     });
     modelId = models[0]!.id;
   });
@@ -76,9 +83,15 @@ describe('confirmation prompts', () => {
   const shown = () => app.invoke<ShownDialog>('test|script_dialog');
 
   it('window.confirm shows the application dialog; Enter takes the default, Cancel', async () => {
-    await app.run(`() => { window.__answer = 'none'; setTimeout(() => { window.__answer = window.confirm('Delete "Soup Bowl"? This cannot be undone.'); }); }`);
+    await app.run(
+      `() => { window.__answer = 'none'; setTimeout(() => { window.__answer = window.confirm('Delete "Soup Bowl"? This cannot be undone.'); }); }`,
+    );
     await answer('Return');
-    await app.driver.wait(async () => (await app.run(`() => window.__answer`)) === false, 10_000, 'confirm answers false');
+    await app.driver.wait(
+      async () => (await app.run(`() => window.__answer`)) === false,
+      10_000,
+      'confirm answers false',
+    );
     expect(await shown()).toEqual({
       title: 'Kelvane',
       text: 'Delete "Soup Bowl"? This cannot be undone.',
@@ -92,7 +105,7 @@ describe('confirmation prompts', () => {
     expect(windows(app)).toEqual([main]);
   });
 
-  it('a card\'s Delete asks through it: Escape keeps the model, OK deletes it', async () => {
+  it("a card's Delete asks through it: Escape keeps the model, OK deletes it", async () => {
     const card = () => app.driver.findElements(By.css(`[data-testid="model-card"][data-model-id="${modelId}"]`));
     await app.driver.wait(async () => (await card()).length === 1, 20_000, 'the card');
     const pick = async () => {
@@ -116,7 +129,12 @@ describe('confirmation prompts', () => {
     expect((await shown()).answer).toBe('OK');
     await app.driver.wait(async () => (await card()).length === 0, 10_000, 'the card goes');
     const left = await app.invoke<{ id: string }[]>('get_models', {
-      category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
+      category: null,
+      extension: null,
+      projectId: null,
+      tagId: null,
+      search: null,
+      makerCategory: null,
     });
     expect(left.map((m) => m.id)).not.toContain(modelId);
     expect(app.stderr()).toBe('');

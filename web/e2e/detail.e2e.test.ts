@@ -17,7 +17,9 @@ import { seedVault, type Seed } from './seedVault';
 // A glTF cube (positions and indices in an embedded buffer).
 function gltfCube(): Uint8Array {
   const p = [-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1];
-  const idx = [0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5];
+  const idx = [
+    0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5,
+  ];
   const buf = Buffer.alloc(p.length * 4 + idx.length * 2);
   p.forEach((v, i) => buf.writeFloatLE(v, i * 4));
   idx.forEach((v, i) => buf.writeUInt16LE(v, p.length * 4 + i * 2));
@@ -27,7 +29,9 @@ function gltfCube(): Uint8Array {
     scenes: [{ nodes: [0] }],
     nodes: [{ mesh: 0 }],
     meshes: [{ primitives: [{ attributes: { POSITION: 0 }, indices: 1, material: 0 }] }],
-    materials: [{ pbrMetallicRoughness: { baseColorFactor: [0.85, 0.3, 0.2, 1], metallicFactor: 0, roughnessFactor: 0.6 } }],
+    materials: [
+      { pbrMetallicRoughness: { baseColorFactor: [0.85, 0.3, 0.2, 1], metallicFactor: 0, roughnessFactor: 0.6 } },
+    ],
     buffers: [{ byteLength: buf.length, uri: `data:application/octet-stream;base64,${buf.toString('base64')}` }],
     bufferViews: [
       { buffer: 0, byteOffset: 0, byteLength: p.length * 4, target: 34962 },
@@ -84,7 +88,12 @@ interface ListedModel {
 
 const allModels = (app: App) =>
   app.invoke<ListedModel[]>('get_models', {
-    category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
+    category: null,
+    extension: null,
+    projectId: null,
+    tagId: null,
+    search: null,
+    makerCategory: null,
   });
 
 async function openLibrary(app: App, type: '3D Models' | 'Laser & Cut Models'): Promise<void> {
@@ -118,7 +127,12 @@ async function select(app: App, id: string): Promise<WebElement> {
 
 function pngInfo(file: string) {
   const b = readFileSync(file);
-  return { signature: b.subarray(1, 4).toString(), width: b.readUInt32BE(16), height: b.readUInt32BE(20), colourType: b[25] };
+  return {
+    signature: b.subarray(1, 4).toString(),
+    width: b.readUInt32BE(16),
+    height: b.readUInt32BE(20),
+    colourType: b[25],
+  };
 }
 
 describe('detail panel previews', () => {
@@ -130,13 +144,45 @@ describe('detail panel previews', () => {
   const tinyThumb = join(src, 'thumb.png');
   copyFileSync(join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png'), tinyThumb);
   const seeds: Seed[] = [
-    { id: 'stl', name: 'Calibration Cube', category: 'THREE_D', extension: 'stl', from: mesh('stl/trimesh/20mm-xyz-cube.stl'), thumbnail: tinyThumb },
+    {
+      id: 'stl',
+      name: 'Calibration Cube',
+      category: 'THREE_D',
+      extension: 'stl',
+      from: mesh('stl/trimesh/20mm-xyz-cube.stl'),
+      thumbnail: tinyThumb,
+    },
     { id: 'gltf', name: 'Red Cube', category: 'THREE_D', extension: 'gltf', from: gltfCube(), thumbnail: tinyThumb },
     { id: 'broken', name: 'Broken Part', category: 'THREE_D', extension: 'glb', from: broken, thumbnail: tinyThumb },
-    { id: 'svg', name: 'Polygon Drawing', category: 'LASER_VECTOR', extension: 'svg', from: drawingFile('svg/trimesh/polygon.svg') },
-    { id: 'dxf', name: 'Wrench', category: 'LASER_VECTOR', extension: 'dxf', from: drawingFile('dxf/trimesh/wrench.dxf') },
-    { id: 'png', name: 'Engraving', category: 'LASER_RASTER', extension: 'png', from: join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn2c08.png'), thumbnail: tinyThumb },
-    { id: 'ai', name: 'Sign Outline', category: 'LASER_VECTOR', extension: 'ai', from: drawingFile('svg/trimesh/polygon.svg') },
+    {
+      id: 'svg',
+      name: 'Polygon Drawing',
+      category: 'LASER_VECTOR',
+      extension: 'svg',
+      from: drawingFile('svg/trimesh/polygon.svg'),
+    },
+    {
+      id: 'dxf',
+      name: 'Wrench',
+      category: 'LASER_VECTOR',
+      extension: 'dxf',
+      from: drawingFile('dxf/trimesh/wrench.dxf'),
+    },
+    {
+      id: 'png',
+      name: 'Engraving',
+      category: 'LASER_RASTER',
+      extension: 'png',
+      from: join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn2c08.png'),
+      thumbnail: tinyThumb,
+    },
+    {
+      id: 'ai',
+      name: 'Sign Outline',
+      category: 'LASER_VECTOR',
+      extension: 'ai',
+      from: drawingFile('svg/trimesh/polygon.svg'),
+    },
   ];
 
   beforeAll(async () => {
@@ -195,13 +241,19 @@ describe('detail panel previews', () => {
 
   it('draws a DXF drawing on its canvas', async () => {
     await select(app, 'dxf');
-    await waitForScript(app, "const c = document.querySelector('[data-testid=dxf-canvas]'); return c && c.style.display !== 'none'");
+    await waitForScript(
+      app,
+      "const c = document.querySelector('[data-testid=dxf-canvas]'); return c && c.style.display !== 'none'",
+    );
     await app.screenshot('detail-dxf');
   });
 
   it('shows a PNG picture', async () => {
     await select(app, 'png');
-    await waitForScript(app, "const i = document.querySelector('[data-testid=image-preview] img'); return i && i.complete && i.naturalWidth > 0");
+    await waitForScript(
+      app,
+      "const i = document.querySelector('[data-testid=image-preview] img'); return i && i.complete && i.naturalWidth > 0",
+    );
     await app.screenshot('detail-png');
   });
 
@@ -209,7 +261,9 @@ describe('detail panel previews', () => {
     const panel = await select(app, 'ai');
     const card = await panel.findElement(By.css('[data-testid="laser-file-info"]'));
     expect(await card.getText()).toContain('Laser File');
-    expect(await card.getText()).toContain('No preview available for this format. Open the file in your laser software to view it.');
+    expect(await card.getText()).toContain(
+      'No preview available for this format. Open the file in your laser software to view it.',
+    );
     await app.screenshot('detail-ai');
   });
 });
@@ -218,9 +272,27 @@ describe('page-side thumbnails', () => {
   let app: App;
   const home = mkdtempSync(join(tmpdir(), 'kelvane-thumbs-'));
   const seeds: Seed[] = [
-    { id: 'oldest', name: 'Unit Sphere', category: 'THREE_D', extension: 'stl', from: mesh('stl/trimesh/unit_sphere.STL') },
-    { id: 'middle', name: 'Tray Bottom', category: 'THREE_D', extension: 'stl', from: mesh('stl/generated/1002_tray_bottom_binary_by_admesh.stl') },
-    { id: 'newest', name: 'Seven Eighths', category: 'THREE_D', extension: 'stl', from: mesh('stl/trimesh/7_8ths_cube.stl') },
+    {
+      id: 'oldest',
+      name: 'Unit Sphere',
+      category: 'THREE_D',
+      extension: 'stl',
+      from: mesh('stl/trimesh/unit_sphere.STL'),
+    },
+    {
+      id: 'middle',
+      name: 'Tray Bottom',
+      category: 'THREE_D',
+      extension: 'stl',
+      from: mesh('stl/generated/1002_tray_bottom_binary_by_admesh.stl'),
+    },
+    {
+      id: 'newest',
+      name: 'Seven Eighths',
+      category: 'THREE_D',
+      extension: 'stl',
+      from: mesh('stl/trimesh/7_8ths_cube.stl'),
+    },
   ];
 
   beforeAll(async () => {
@@ -282,7 +354,9 @@ describe('page-side thumbnail of a 3MF model', () => {
 
   beforeAll(async () => {
     mkdirSync(join(home, 'Documents'), { recursive: true });
-    seedVault(home, [{ id: 'tetra', name: 'Tetrahedron', category: 'THREE_D', extension: '3mf', from: threeMfTetrahedron() }]);
+    seedVault(home, [
+      { id: 'tetra', name: 'Tetrahedron', category: 'THREE_D', extension: '3mf', from: threeMfTetrahedron() },
+    ]);
     app = await startApp({ home });
   });
 
@@ -298,7 +372,9 @@ describe('page-side thumbnail of a 3MF model', () => {
     }, 60_000);
     expect(pngInfo(stored!)).toEqual({ signature: 'PNG', width: 800, height: 800, colourType: 6 });
     // The model lies in the middle of the picture: its centre is drawn.
-    const centre = spawnSync('convert', [stored!, '-format', '%[fx:int(255*p{400,400}.a)]', 'info:'], { encoding: 'utf8' });
+    const centre = spawnSync('convert', [stored!, '-format', '%[fx:int(255*p{400,400}.a)]', 'info:'], {
+      encoding: 'utf8',
+    });
     if (centre.status === 0) expect(Number(centre.stdout.trim())).toBeGreaterThan(0);
   });
 });
@@ -307,12 +383,36 @@ describe('page-side thumbnails keep nothing', () => {
   let app: App;
   const home = mkdtempSync(join(tmpdir(), 'kelvane-thumbs-keep-'));
   const picture = join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png');
-  const stl = ['20mm-xyz-cube.stl', '7_8ths_cube.stl', 'angle_block.STL', 'busted.STL', 'cylinder.stl', 'featuretype.STL',
-    'idler_riser.STL', 'plate_holes.STL', 'round.stl', 'teapot.stl', 'unit_sphere.STL', '1002_tray_bottom.STL'];
+  const stl = [
+    '20mm-xyz-cube.stl',
+    '7_8ths_cube.stl',
+    'angle_block.STL',
+    'busted.STL',
+    'cylinder.stl',
+    'featuretype.STL',
+    'idler_riser.STL',
+    'plate_holes.STL',
+    'round.stl',
+    'teapot.stl',
+    'unit_sphere.STL',
+    '1002_tray_bottom.STL',
+  ];
   const obj = ['box.obj', 'ico4.obj', 'rabbit.obj', 'tube.obj'];
   const good: Seed[] = [
-    ...stl.map((f, i): Seed => ({ id: `stl${i}`, name: `Part ${i}`, category: 'THREE_D', extension: 'stl', from: mesh(`stl/trimesh/${f}`) })),
-    ...obj.map((f, i): Seed => ({ id: `obj${i}`, name: `Shape ${i}`, category: 'THREE_D', extension: 'obj', from: mesh(`obj/trimesh/${f}`) })),
+    ...stl.map((f, i): Seed => ({
+      id: `stl${i}`,
+      name: `Part ${i}`,
+      category: 'THREE_D',
+      extension: 'stl',
+      from: mesh(`stl/trimesh/${f}`),
+    })),
+    ...obj.map((f, i): Seed => ({
+      id: `obj${i}`,
+      name: `Shape ${i}`,
+      category: 'THREE_D',
+      extension: 'obj',
+      from: mesh(`obj/trimesh/${f}`),
+    })),
     { id: 'gltf0', name: 'Cube A', category: 'THREE_D', extension: 'gltf', from: gltfCube() },
     { id: 'gltf1', name: 'Cube B', category: 'THREE_D', extension: 'gltf', from: gltfCube() },
     { id: 'tex0', name: 'Sign A', category: 'THREE_D', extension: 'gltf', from: texturedGltf(picture) },
@@ -320,7 +420,13 @@ describe('page-side thumbnails keep nothing', () => {
   ];
   // Empty STLs: no facets (84 bytes) and no bytes at all.
   const empty: Seed[] = [
-    { id: 'empty0', name: 'No Facets', category: 'THREE_D', extension: 'stl', from: mesh('stl/trimesh/emptyIO/stl_empty_bin.stl') },
+    {
+      id: 'empty0',
+      name: 'No Facets',
+      category: 'THREE_D',
+      extension: 'stl',
+      from: mesh('stl/trimesh/emptyIO/stl_empty_bin.stl'),
+    },
     { id: 'empty1', name: 'No Bytes', category: 'THREE_D', extension: 'stl', from: new Uint8Array(0) },
   ];
 
@@ -363,10 +469,14 @@ describe('page-side thumbnails keep nothing', () => {
         return t ? { record: t.record, loadedFiles: t.loadedFiles(), errors: window.__SEEN__.errors, warnings: window.__SEEN__.warnings } : null;
       }`);
     const total = good.length + empty.length;
-    const seen = (await app.driver.wait(async () => {
-      const s = await read();
-      return s && s.record.after.length >= total ? s : null;
-    }, 120_000, 'the queue never finished'))!;
+    const seen = (await app.driver.wait(
+      async () => {
+        const s = await read();
+        return s && s.record.after.length >= total ? s : null;
+      },
+      120_000,
+      'the queue never finished',
+    ))!;
 
     expect(seen.record.after).toHaveLength(total);
     // The models did reach the renderer (the textured glTF with its picture)...
@@ -403,7 +513,9 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('a 50 MB STL', () => {
     writeFileSync(file, bigStl(1_000_000));
     const thumb = join(src, 'thumb.png');
     copyFileSync(join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png'), thumb);
-    seedVault(home, [{ id: 'big', name: 'Million Triangles', category: 'THREE_D', extension: 'stl', from: file, thumbnail: thumb }]);
+    seedVault(home, [
+      { id: 'big', name: 'Million Triangles', category: 'THREE_D', extension: 'stl', from: file, thumbnail: thumb },
+    ]);
     app = await startApp({ home });
   });
 

@@ -59,7 +59,12 @@ describe('file drops', () => {
     await sleep(200);
     xdo('mousedown', '1');
     for (let i = 1; i <= 20; i++) {
-      xdo('mousemove', '--sync', String(Math.round(sx + ((tx - sx) * i) / 20)), String(Math.round(sy + ((ty - sy) * i) / 20)));
+      xdo(
+        'mousemove',
+        '--sync',
+        String(Math.round(sx + ((tx - sx) * i) / 20)),
+        String(Math.round(sy + ((ty - sy) * i) / 20)),
+      );
       await sleep(50);
     }
     await sleep(300);

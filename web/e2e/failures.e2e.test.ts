@@ -51,7 +51,9 @@ describe('a failed delete in the window', () => {
   beforeAll(async () => {
     const stl = join(testdataDir, 'meshes', 'stl', 'trimesh', 'soup.stl');
     app = await startApp({
-      seed: [{ cmd: 'import_model', args: { filePath: stl, name: 'Shelf Bracket', description: null, makerCategory: null } }],
+      seed: [
+        { cmd: 'import_model', args: { filePath: stl, name: 'Shelf Bracket', description: null, makerCategory: null } },
+      ],
     });
     const models = await app.invoke<{ id: string; file_path: string }[]>('get_models', allModels);
     model = models[0]!;
@@ -72,7 +74,7 @@ describe('a failed delete in the window', () => {
     await tile!.findElement(By.xpath('.//button[@role="menuitem"][normalize-space()="Delete"]')).click();
   }
 
-  it('shows what failed with the database\'s text, in view and readable; the card and the file stay', async () => {
+  it("shows what failed with the database's text, in view and readable; the card and the file stay", async () => {
     await app.driver.wait(async () => (await card()).length === 1, 20_000, 'the card');
     restore = refuseWrites(join(app.vault, 'db', 'vault.db'));
     // Reads still work; writes fail.

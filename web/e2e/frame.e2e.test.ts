@@ -15,7 +15,9 @@ async function frameShown(app: App): Promise<void> {
 
 // Lets the window paint what the page shows before a screenshot.
 async function painted(app: App): Promise<void> {
-  await app.run(`() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 500))))`);
+  await app.run(
+    `() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 500))))`,
+  );
 }
 
 async function activeLabels(app: App): Promise<string[]> {
@@ -83,7 +85,10 @@ describe('the frame on first launch', () => {
   });
 
   it('marks "Projects" on a project\'s own path, and the projects list path', async () => {
-    await app.run(`(path) => { history.pushState(null, '', path); dispatchEvent(new PopStateEvent('popstate')); }`, `/projects/${projectId}`);
+    await app.run(
+      `(path) => { history.pushState(null, '', path); dispatchEvent(new PopStateEvent('popstate')); }`,
+      `/projects/${projectId}`,
+    );
     await app.driver.wait(async () => (await activeLabels(app)).join() === 'Projects', 10_000);
     expect(await activeLabels(app)).toEqual(['Projects']);
     expect((await look(app)).path.toLowerCase()).toMatch(/^\/projects/);
@@ -141,9 +146,7 @@ describe('the frame with "dark" stored', () => {
     const state = await look(app);
     expect(state.dark).toBe(true);
     expect(state.stored).toBe('dark');
-    const background = await app.run<string>(
-      `() => getComputedStyle(document.querySelector('aside')).backgroundColor`,
-    );
+    const background = await app.run<string>(`() => getComputedStyle(document.querySelector('aside')).backgroundColor`);
     expect(background).toBe('rgb(26, 26, 26)');
     await app.driver.wait(until.elementLocated(By.css('[data-testid="library-empty"]')), 20_000);
     await painted(app);

@@ -110,7 +110,10 @@ describe('long grids', () => {
     const tiles = await app.driver.findElements(By.css('[data-testid="model-card"]'));
     const solo = tiles[1];
     await (await menuEntry(app, solo, '[data-testid="model-card-menu"]', 'Edit')).click();
-    const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Edit Model"]')), 10_000);
+    const dialog = await app.driver.wait(
+      until.elementLocated(By.css('[role="dialog"][aria-label="Edit Model"]')),
+      10_000,
+    );
     const cancel = await dialog.findElement(By.xpath('.//button[normalize-space()="Cancel"]'));
     expect(await onTop(app, cancel)).toBe(true);
     await cancel.click();
@@ -134,7 +137,10 @@ describe('long grids', () => {
     expect(await tile.getAttribute('data-model-id')).toMatch(new RegExp(`^(${models.map((m) => m.id).join('|')})$`));
 
     await (await menuEntry(app, tile, '[data-testid="model-card-menu"]', 'Edit')).click();
-    const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Rename Project"]')), 10_000);
+    const dialog = await app.driver.wait(
+      until.elementLocated(By.css('[role="dialog"][aria-label="Rename Project"]')),
+      10_000,
+    );
     const field = await dialog.findElement(By.css('input'));
     expect(await field.getAttribute('value')).toBe('Workshop');
     await field.clear();
@@ -172,7 +178,7 @@ describe('long grids', () => {
     }
   });
 
-  it('a project card\'s menu on the first row of the projects list is above the next row', async () => {
+  it("a project card's menu on the first row of the projects list is above the next row", async () => {
     await app.driver.get('kelvane://localhost/projects');
     await app.driver.wait(async () => (await countOf(app, '[data-testid="project-card"]')) === 10, 20_000);
     const tile = await app.driver.findElement(By.css('[data-testid="project-card"]'));
@@ -192,7 +198,14 @@ describe('long grids', () => {
 
     // The toolbar's controls, their boxes and whether each is on top.
     const measure = () =>
-      app.run<{ searchWidth: number; rem: number; tops: number[]; covered: string[]; columns: number; nameFits: boolean }>(`() => {
+      app.run<{
+        searchWidth: number;
+        rem: number;
+        tops: number[];
+        covered: string[];
+        columns: number;
+        nameFits: boolean;
+      }>(`() => {
         const search = document.querySelector('[data-testid="library-search"]');
         const bar = search.closest('[data-testid="library-toolbar"]');
         const controls = [...bar.querySelectorAll('button, input')];
@@ -234,9 +247,16 @@ describe('long grids', () => {
     await app.driver.wait(async () => (await countOf(app, '[data-testid="model-detail-panel"]')) === 1, 20_000);
     // Let the grid settle into its narrower width.
     await app.driver.wait(async () => {
-      const before = await app.run<string>(`() => JSON.stringify(document.querySelector('[data-testid="model-card"]').getBoundingClientRect())`);
+      const before = await app.run<string>(
+        `() => JSON.stringify(document.querySelector('[data-testid="model-card"]').getBoundingClientRect())`,
+      );
       await app.driver.sleep(150);
-      return before === (await app.run<string>(`() => JSON.stringify(document.querySelector('[data-testid="model-card"]').getBoundingClientRect())`));
+      return (
+        before ===
+        (await app.run<string>(
+          `() => JSON.stringify(document.querySelector('[data-testid="model-card"]').getBoundingClientRect())`,
+        ))
+      );
     }, 15_000);
     await check('library-toolbar-900x600-panel');
     await app.driver.manage().window().setRect({ width: 1280, height: 800 });

@@ -254,9 +254,11 @@ export async function waitForValue<T>(
   timeout = 20_000,
 ): Promise<T> {
   let last: T | undefined;
-  await app.driver.wait(async () => ok((last = await probe())), timeout, what).catch(() => {
-    throw new Error(`${what}: last seen ${JSON.stringify(last)}`);
-  });
+  await app.driver
+    .wait(async () => ok((last = await probe())), timeout, what)
+    .catch(() => {
+      throw new Error(`${what}: last seen ${JSON.stringify(last)}`);
+    });
   return last as T;
 }
 

@@ -14,7 +14,9 @@ function xdotool(...args: string[]): string {
 
 // The application's own window "main".
 function windowOf(app: App): string {
-  return xdotool('search', '--all', '--onlyvisible', '--pid', String(app.appPid), '--name', '^Kelvane$').split('\n')[0]!;
+  return xdotool('search', '--all', '--onlyvisible', '--pid', String(app.appPid), '--name', '^Kelvane$').split(
+    '\n',
+  )[0]!;
 }
 
 const hasFocus = (app: App) => app.run<boolean>('() => document.hasFocus()');

@@ -54,7 +54,8 @@ export function thumbnailPng(size = 800): Buffer {
     raw[row] = 0;
     for (let x = 0; x < size; x++) {
       seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-      const dx = x - size / 2, dy = y - size / 2;
+      const dx = x - size / 2,
+        dy = y - size / 2;
       const inside = dx * dx + dy * dy < (size * 0.35) ** 2;
       const grain = inside ? (seed >> 16) & 1 : 0;
       const shade = inside ? 120 + Math.round((60 * (size - x - y)) / size) : 236;
@@ -125,7 +126,9 @@ export function seedLargeVault(home: string, options: LargeVaultOptions): Seeded
     if (k === undefined) continue;
     if (seeded[k] === undefined) {
       seeded[k] = { id: `bench-project-${k}`, name: `Set ${k}`, modelIds: [] };
-      lines.push(`INSERT INTO projects (id, name, created_at) VALUES (${q(seeded[k].id)}, ${q(seeded[k].name)}, ${q(at)});`);
+      lines.push(
+        `INSERT INTO projects (id, name, created_at) VALUES (${q(seeded[k].id)}, ${q(seeded[k].name)}, ${q(at)});`,
+      );
     }
     seeded[k].modelIds.push(id);
     lines.push(

@@ -224,7 +224,10 @@ describe('the model library page', () => {
 
   it('the dialog saves name, description, category and tags, and the card shows the new name', async () => {
     await cardMenu(app, seeded.gear.id, 'Edit');
-    const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Edit Model"]')), 5_000);
+    const dialog = await app.driver.wait(
+      until.elementLocated(By.css('[role="dialog"][aria-label="Edit Model"]')),
+      5_000,
+    );
     const name = await dialog.findElement(By.xpath('.//label[normalize-space()="Name"]/following::input[1]'));
     expect(await name.getAttribute('value')).toBe('Gear Wheel');
     await name.clear();
@@ -242,7 +245,11 @@ describe('the model library page', () => {
     const stored = await app.invoke<{ name: string; description: string; maker_category: string }>('get_model', {
       id: seeded.gear.id,
     });
-    expect([stored.name, stored.description, stored.maker_category]).toEqual(['Spur Gear', 'Twenty teeth', 'functional']);
+    expect([stored.name, stored.description, stored.maker_category]).toEqual([
+      'Spur Gear',
+      'Twenty teeth',
+      'functional',
+    ]);
     const storedTags = await app.invoke<{ name: string }[]>('get_model_tags', { modelId: seeded.gear.id });
     expect(storedTags.map((t) => t.name)).toEqual(['big-gear', 'pla']);
   });
@@ -267,7 +274,12 @@ describe('the model library page', () => {
     await app.driver.wait(async () => !(await cardIds(app)).includes(seeded.bracket.id), 5_000);
     expect(await panels()).toBe(0);
     const left = await app.invoke<{ id: string }[]>('get_models', {
-      category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
+      category: null,
+      extension: null,
+      projectId: null,
+      tagId: null,
+      search: null,
+      makerCategory: null,
     });
     expect(left.map((m) => m.id)).not.toContain(seeded.bracket.id);
   });

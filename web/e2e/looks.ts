@@ -51,6 +51,7 @@ export async function lookOf(app: App, words: string): Promise<Look> {
   if (!read) throw new Error(`the page shows no "${words}"`);
   const backgroundLuminance = luminance(read.background);
   const textLuminance = luminance(read.text);
-  const [light, dark] = backgroundLuminance > textLuminance ? [backgroundLuminance, textLuminance] : [textLuminance, backgroundLuminance];
+  const [light, dark] =
+    backgroundLuminance > textLuminance ? [backgroundLuminance, textLuminance] : [textLuminance, backgroundLuminance];
   return { ...read, backgroundLuminance, contrast: (light + 0.05) / (dark + 0.05) };
 }

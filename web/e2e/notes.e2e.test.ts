@@ -76,7 +76,9 @@ async function waitGone(pid: number, what: string): Promise<void> {
 // The window "main" of the running application (the test display has no
 // window manager, so the window is found by its process and title).
 function windowOf(pid: number): string {
-  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Kelvane$'], { encoding: 'utf8' });
+  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Kelvane$'], {
+    encoding: 'utf8',
+  });
   const ids = found.stdout.split('\n').filter(Boolean);
   if (ids.length === 0) throw new Error(`no window of process ${pid}: ${found.stderr}`);
   return ids[0];

@@ -42,7 +42,12 @@ interface ListedModel {
 
 const allModels = (app: App) =>
   app.invoke<ListedModel[]>('get_models', {
-    category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null,
+    category: null,
+    extension: null,
+    projectId: null,
+    tagId: null,
+    search: null,
+    makerCategory: null,
   });
 const missing = async (app: App) => (await allModels(app)).filter((m) => !m.thumbnail_path).length;
 
@@ -73,11 +78,15 @@ async function select(app: App, id: string): Promise<void> {
   await waitForValue(
     app,
     `the card of ${id}`,
-    () => app.run<boolean>(`(id) => {
+    () =>
+      app.run<boolean>(
+        `(id) => {
       const card = document.querySelector('[data-testid="model-card"][data-model-id="' + id + '"]');
       card?.click();
       return !!card;
-    }`, id),
+    }`,
+        id,
+      ),
     (clicked) => clicked,
   );
 }
@@ -94,7 +103,13 @@ const previewState = (app: App) =>
 
 /** Waits until the open preview has drawn the file at `path` (and shows no failure). */
 async function waitDrawn(app: App, path: string, timeout = 60_000): Promise<void> {
-  const state = await waitForValue(app, `the preview of ${path}`, () => previewState(app), (s) => s.shown === path || s.failure !== null, timeout);
+  const state = await waitForValue(
+    app,
+    `the preview of ${path}`,
+    () => previewState(app),
+    (s) => s.shown === path || s.failure !== null,
+    timeout,
+  );
   expect(state.failure).toBeNull();
 }
 
@@ -123,7 +138,13 @@ describe('a preview while the thumbnail queue runs', () => {
     // The oldest model is the queue's last: its thumbnail is still to come.
     await select(app, 'part0');
     await waitDrawn(app, paths.get('part0')!);
-    await waitForValue(app, 'every thumbnail made', () => missing(app), (n) => n === 0, 120_000);
+    await waitForValue(
+      app,
+      'every thumbnail made',
+      () => missing(app),
+      (n) => n === 0,
+      120_000,
+    );
     // The preview went on drawing: still shown, no failure.
     expect(await previewState(app)).toEqual({ shown: paths.get('part0'), failure: null });
     await app.screenshot('preview-during-queue');
@@ -147,7 +168,11 @@ describe('opening, switching and closing previews while the queue runs', () => {
   // oldest, so the queue comes to them last and the previews show the small
   // ones of the first rows.
   const heavy = Array.from({ length: 24 }, (_, i): Seed => ({
-    id: `heavy${i}`, name: `Heavy ${i}`, category: 'THREE_D', extension: 'stl', from: bigStl(40_000 + 2_000 * i),
+    id: `heavy${i}`,
+    name: `Heavy ${i}`,
+    category: 'THREE_D',
+    extension: 'stl',
+    from: bigStl(40_000 + 2_000 * i),
   }));
   const seeds = [...heavy, ...corpusModels('part', 11)];
   let paths: Map<string, string>;
@@ -180,7 +205,9 @@ describe('opening, switching and closing previews while the queue runs', () => {
       await waitDrawn(app, paths.get(b)!);
       if (cycle % 5 === 1) {
         // The Edit dialog over the preview, then back.
-        await app.run(`() => document.querySelector('[data-testid="model-detail-panel"] [aria-label="Edit"]')?.click()`);
+        await app.run(
+          `() => document.querySelector('[data-testid="model-detail-panel"] [aria-label="Edit"]')?.click()`,
+        );
         await waitForSelector(app, '[role="dialog"]', true, 10_000);
         await app.run(`() => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))`);
         await waitForSelector(app, '[role="dialog"]', false, 10_000);
@@ -200,7 +227,13 @@ describe('opening, switching and closing previews while the queue runs', () => {
     }
     // The loop ran while the queue had work.
     expect(pendingAtStart).toBeGreaterThan(0);
-    await waitForValue(app, 'every thumbnail made', () => missing(app), (n) => n === 0, 180_000);
+    await waitForValue(
+      app,
+      'every thumbnail made',
+      () => missing(app),
+      (n) => n === 0,
+      180_000,
+    );
     // After the queue, a preview still draws.
     await select(app, ids[2]!);
     await waitDrawn(app, paths.get(ids[2]!)!);

@@ -135,7 +135,9 @@ describe('drawing previews on a project page', () => {
     expect(await centreColour(red)).toEqual([255, 0, 0]);
     expect(await centreColour(blue)).toEqual([0, 0, 255]);
     // The panel shows the second drawing.
-    expect(await app.run('() => document.querySelector("[data-testid=svg-drawing] rect").getAttribute("fill")')).toBe('#0000ff');
+    expect(await app.run('() => document.querySelector("[data-testid=svg-drawing] rect").getAttribute("fill")')).toBe(
+      '#0000ff',
+    );
   });
 
   // Every text of the card, with what hides any part of it: a clipping
@@ -169,7 +171,12 @@ describe('drawing previews on a project page', () => {
     [900, 600],
   ])('shows every text of the laser-file card at %i by %i', async (width, height) => {
     await app.driver.manage().window().setRect({ width, height });
-    await until('(w, h) => innerWidth === w && innerHeight === h', `the window never became ${width} by ${height}`, width, height);
+    await until(
+      '(w, h) => innerWidth === w && innerHeight === h',
+      `the window never became ${width} by ${height}`,
+      width,
+      height,
+    );
     await openProject();
     await select('Workshop Door Sign With A Long Name');
     const card = await app.driver.findElement(By.css('[data-testid="laser-file-info"]'));
@@ -200,34 +207,41 @@ describe('drawing previews on a project page', () => {
       selector,
     );
 
-  it.each(['light', 'dark'] as const)('lays SVG and DXF drawings on a white sheet with a hairline border in the %s theme', async (theme) => {
-    await app.driver.manage().window().setRect({ width: 1280, height: 800 });
-    await openProject(theme);
-    const border = await themeBorder();
-    expect(border).toBe(theme === 'dark' ? 'rgb(42, 42, 42)' : 'rgb(224, 224, 224)');
-    const sheet = { background: 'rgb(255, 255, 255)', border, width: '1px' };
+  it.each(['light', 'dark'] as const)(
+    'lays SVG and DXF drawings on a white sheet with a hairline border in the %s theme',
+    async (theme) => {
+      await app.driver.manage().window().setRect({ width: 1280, height: 800 });
+      await openProject(theme);
+      const border = await themeBorder();
+      expect(border).toBe(theme === 'dark' ? 'rgb(42, 42, 42)' : 'rgb(224, 224, 224)');
+      const sheet = { background: 'rgb(255, 255, 255)', border, width: '1px' };
 
-    // A card that shows the drawing itself, for a drawing never opened.
-    const untouched = `[data-testid="model-card"][data-model-id="${seeded.id('Untouched Outline')}"] img`;
-    await until('(s) => { const i = document.querySelector(s); return i && i.complete && i.naturalWidth > 0; }', 'the drawing card never loaded', untouched);
-    expect(await looks(untouched)).toEqual(sheet);
-    await app.screenshot(`previews-${theme}-cards`);
+      // A card that shows the drawing itself, for a drawing never opened.
+      const untouched = `[data-testid="model-card"][data-model-id="${seeded.id('Untouched Outline')}"] img`;
+      await until(
+        '(s) => { const i = document.querySelector(s); return i && i.complete && i.naturalWidth > 0; }',
+        'the drawing card never loaded',
+        untouched,
+      );
+      expect(await looks(untouched)).toEqual(sheet);
+      await app.screenshot(`previews-${theme}-cards`);
 
-    await select('Black Outline');
-    await until('() => !!document.querySelector("[data-testid=svg-drawing] svg")', 'the SVG drawing never showed');
-    expect(await looks('[data-testid="svg-surface"]')).toEqual(sheet);
-    await app.screenshot(`previews-${theme}-svg`);
+      await select('Black Outline');
+      await until('() => !!document.querySelector("[data-testid=svg-drawing] svg")', 'the SVG drawing never showed');
+      expect(await looks('[data-testid="svg-surface"]')).toEqual(sheet);
+      await app.screenshot(`previews-${theme}-svg`);
 
-    await select('Wrench');
-    await until(
-      '() => { const c = document.querySelector("[data-testid=dxf-canvas]"); return c && c.style.display !== "none"; }',
-      'the DXF drawing never showed',
-    );
-    expect((await looks('[data-testid="dxf-canvas"]'))?.border).toBe(border);
-    const corner = await app.run<number[]>(
-      '() => [...document.querySelector("[data-testid=dxf-canvas]").getContext("2d").getImageData(1, 1, 1, 1).data]',
-    );
-    expect(corner).toEqual([255, 255, 255, 255]);
-    await app.screenshot(`previews-${theme}-dxf`);
-  });
+      await select('Wrench');
+      await until(
+        '() => { const c = document.querySelector("[data-testid=dxf-canvas]"); return c && c.style.display !== "none"; }',
+        'the DXF drawing never showed',
+      );
+      expect((await looks('[data-testid="dxf-canvas"]'))?.border).toBe(border);
+      const corner = await app.run<number[]>(
+        '() => [...document.querySelector("[data-testid=dxf-canvas]").getContext("2d").getImageData(1, 1, 1, 1).data]',
+      );
+      expect(corner).toEqual([255, 255, 255, 255]);
+      await app.screenshot(`previews-${theme}-dxf`);
+    },
+  );
 });

@@ -109,14 +109,20 @@ async function projectMenu(app: App, name: string, entry: string): Promise<void>
        .find((c) => c.querySelector('[data-testid="project-name"]').textContent === name).dataset.projectId`,
     name,
   );
-  await menu(app, `[data-testid="project-card"][data-project-id="${id}"]`, '[data-testid="project-menu-button"]', entry);
+  await menu(
+    app,
+    `[data-testid="project-card"][data-project-id="${id}"]`,
+    '[data-testid="project-menu-button"]',
+    entry,
+  );
 }
 
 // Waits until no animation runs (the pages fade in) and the blurred header
 // has been painted, so that a screenshot shows the settled page.
 async function settle(app: App): Promise<void> {
   await app.driver.wait(
-    async () => (await app.run<number>(`() => document.getAnimations().filter((a) => a.playState === 'running').length`)) === 0,
+    async () =>
+      (await app.run<number>(`() => document.getAnimations().filter((a) => a.playState === 'running').length`)) === 0,
     5_000,
   );
   await app.driver.sleep(1_000);
@@ -173,10 +179,16 @@ describe('the projects pages', () => {
 
   it('creates a project from a trimmed name; a blank name is refused before anything is sent', async () => {
     await (await button(app, 'New Project')).click();
-    const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="New Project"]')), 5_000);
+    const dialog = await app.driver.wait(
+      until.elementLocated(By.css('[role="dialog"][aria-label="New Project"]')),
+      5_000,
+    );
     const field = await dialog.findElement(By.css('input'));
     await field.sendKeys('\uE007');
-    await app.driver.wait(async () => (await app.run<string>('() => document.body.textContent')).includes('Project name is required'), 5_000);
+    await app.driver.wait(
+      async () => (await app.run<string>('() => document.body.textContent')).includes('Project name is required'),
+      5_000,
+    );
     await field.sendKeys('  Hexagons  ', '\uE007');
     await app.driver.wait(async () => (await countOf(app, '[role="dialog"]')) === 0, 10_000);
     await app.driver.wait(async () => (await projectNames(app))[0] === 'Hexagons', 5_000);
@@ -195,12 +207,18 @@ describe('the projects pages', () => {
       const expected = await app.call('create_project', { name: 'Probe' });
       expect(typeof expected.err).toBe('string');
       await (await button(app, 'New Project')).click();
-      const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="New Project"]')), 5_000);
+      const dialog = await app.driver.wait(
+        until.elementLocated(By.css('[role="dialog"][aria-label="New Project"]')),
+        5_000,
+      );
       const field = await dialog.findElement(By.css('input'));
       await field.sendKeys('Doomed');
       await (await dialog.findElement(By.xpath('.//button[normalize-space()="Create"]'))).click();
       await app.driver.wait(
-        async () => (await app.run<string>('() => document.querySelector(\'[role="dialog"]\').textContent')).includes(String(expected.err)),
+        async () =>
+          (await app.run<string>('() => document.querySelector(\'[role="dialog"]\').textContent')).includes(
+            String(expected.err),
+          ),
         10_000,
       );
       expect(await field.getAttribute('value')).toBe('Doomed');
@@ -217,7 +235,10 @@ describe('the projects pages', () => {
 
   it('renames a project in place', async () => {
     await projectMenu(app, 'Castle Set', 'Rename');
-    const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Rename Project"]')), 5_000);
+    const dialog = await app.driver.wait(
+      until.elementLocated(By.css('[role="dialog"][aria-label="Rename Project"]')),
+      5_000,
+    );
     const field = await dialog.findElement(By.css('input'));
     expect(await field.getAttribute('value')).toBe('Castle Set');
     await field.clear();
@@ -229,15 +250,23 @@ describe('the projects pages', () => {
   });
 
   it('opens a project from its card: name, file count, notes unfolded and saved', async () => {
-    await (await app.driver.findElement(By.xpath('//p[@data-testid="project-name"][normalize-space()="Castle Keep"]'))).click();
+    await (
+      await app.driver.findElement(By.xpath('//p[@data-testid="project-name"][normalize-space()="Castle Keep"]'))
+    ).click();
     await waitPath(app, `/projects/${seeded.castle.id}`);
     await app.driver.wait(async () => (await countOf(app, '[data-testid="project-page"]')) === 1, 10_000);
     expect(await textOf(app, '[data-testid="project-title"]')).toBe('Castle Keep');
     expect(await textOf(app, '[data-testid="project-file-count"]')).toBe('2 files');
     expect(await textOf(app, '[data-testid="notes-status"]')).toBe('Saved');
-    expect(await app.run<string>(`() => document.querySelector('[data-testid="notes-text"]').value`)).toBe('PLA, 0.2 mm layers');
+    expect(await app.run<string>(`() => document.querySelector('[data-testid="notes-text"]').value`)).toBe(
+      'PLA, 0.2 mm layers',
+    );
     expect(await modelIds(app)).toEqual([seeded.sign.id, seeded.tower.id]);
-    expect(await app.run<boolean>(`() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open Folder')`)).toBe(true);
+    expect(
+      await app.run<boolean>(
+        `() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open Folder')`,
+      ),
+    ).toBe(true);
     await settle(app);
     await app.screenshot('project-page');
   });
@@ -250,7 +279,9 @@ describe('the projects pages', () => {
     const area = await app.driver.wait(until.elementLocated(By.css('[data-testid="notes-text"]')), 5_000);
     await area.sendKeys('Birch 3 mm, 40 % power');
     await waitText(app, '[data-testid="notes-status"]', 'Saved', 10_000);
-    expect(await app.invoke<string>('get_project_notes', { projectId: seeded.signs.id })).toBe('Birch 3 mm, 40 % power');
+    expect(await app.invoke<string>('get_project_notes', { projectId: seeded.signs.id })).toBe(
+      'Birch 3 mm, 40 % power',
+    );
     await app.driver.navigate().refresh();
     await app.driver.wait(async () => (await countOf(app, '[data-testid="notes-text"]')) === 1, 20_000);
     expect(await app.run<string>(`() => document.querySelector('[data-testid="notes-text"]').value`)).toBe(
@@ -309,7 +340,9 @@ describe('the projects pages', () => {
     expect(existsSync(folder)).toBe(true);
     await projectMenu(app, 'Castle Keep', 'Delete');
     let prompt = await app.driver.wait(until.alertIsPresent(), 5_000);
-    expect(await prompt.getText()).toBe('Delete project "Castle Keep"? Its models and their files will be deleted too.');
+    expect(await prompt.getText()).toBe(
+      'Delete project "Castle Keep"? Its models and their files will be deleted too.',
+    );
     await prompt.dismiss();
     expect(await projectNames(app)).toContain('Castle Keep');
     await projectMenu(app, 'Castle Keep', 'Delete');

@@ -67,7 +67,11 @@ const windows = (app: App) =>
     .split('\n')
     .filter(Boolean);
 
-const restartLines = (app: App) => app.stderr().split('\n').filter((l) => l.includes("the page's web process"));
+const restartLines = (app: App) =>
+  app
+    .stderr()
+    .split('\n')
+    .filter((l) => l.includes("the page's web process"));
 
 function freePort(): Promise<number> {
   return new Promise((res, rej) => {
@@ -90,7 +94,8 @@ interface Page {
 }
 
 function page(driver: WebDriver): Page {
-  const run = <T,>(body: string, ...args: unknown[]) => driver.executeScript<T>(`return (${body})(...arguments);`, ...args);
+  const run = <T>(body: string, ...args: unknown[]) =>
+    driver.executeScript<T>(`return (${body})(...arguments);`, ...args);
   return {
     driver,
     run,
@@ -207,9 +212,9 @@ describe('a page that dies', () => {
     ]);
     // The notice, once: dismissed, it stays away on the next page.
     await waitUntil(async () => (await notices(second)) === 1, 30_000);
-    expect(await second.run<string>(`() => document.querySelector('[data-testid="reloaded-notice"]').textContent`)).toBe(
-      'The page was reloaded after a failure.',
-    );
+    expect(
+      await second.run<string>(`() => document.querySelector('[data-testid="reloaded-notice"]').textContent`),
+    ).toBe('The page was reloaded after a failure.');
     await second.run(`() => document.querySelector('[data-testid="reloaded-notice"] button').click()`);
     await waitUntil(async () => (await notices(second)) === 0);
     await go(second, '/settings?tab=1#about', 'h1');

@@ -27,9 +27,11 @@ function startPublisher(): Promise<Publisher> {
     const path = (req.url ?? '').split('?')[0];
     publisher.requests.push(req.url ?? '');
     const body =
-      path === '/kelvane/releases/latest.json' ? publisher.manifest
-      : path === '/api/announcements/news.html' ? publisher.news
-      : null;
+      path === '/kelvane/releases/latest.json'
+        ? publisher.manifest
+        : path === '/api/announcements/news.html'
+          ? publisher.news
+          : null;
     if (body === null) {
       res.writeHead(404).end('not here');
       return;
@@ -50,7 +52,10 @@ function fakeOpener(): { dir: string; log: string; opened: () => string[] } {
   const dir = mkdtempSync(join(tmpdir(), 'kelvane-opener-'));
   const log = join(dir, 'opened.log');
   writeFileSync(log, '');
-  for (const [name, status] of [['xdg-open', 0], ['dbus-send', 1]] as const) {
+  for (const [name, status] of [
+    ['xdg-open', 0],
+    ['dbus-send', 1],
+  ] as const) {
     const script = join(dir, name);
     writeFileSync(script, `#!/bin/sh\nprintf '%s %s\\n' '${name}' "$*" >> '${log}'\nexit ${status}\n`);
     chmodSync(script, 0o755);
@@ -58,10 +63,20 @@ function fakeOpener(): { dir: string; log: string; opened: () => string[] } {
   // An application is set for folders, so the opener is started (not logged:
   // the log holds only what was opened).
   const mime = join(dir, 'xdg-mime');
-  writeFileSync(mime, `#!/bin/sh\ncase "$2" in default) echo kelvane-test-files.desktop ;; filetype) echo inode/directory ;; esac\n`);
+  writeFileSync(
+    mime,
+    `#!/bin/sh\ncase "$2" in default) echo kelvane-test-files.desktop ;; filetype) echo inode/directory ;; esac\n`,
+  );
   chmodSync(mime, 0o755);
   process.env.PATH = `${dir}:${process.env.PATH ?? ''}`;
-  return { dir, log, opened: () => readFileSync(log, 'utf8').split('\n').filter((l) => l.length > 0) };
+  return {
+    dir,
+    log,
+    opened: () =>
+      readFileSync(log, 'utf8')
+        .split('\n')
+        .filter((l) => l.length > 0),
+  };
 }
 
 async function frameShown(app: App): Promise<void> {
@@ -69,7 +84,9 @@ async function frameShown(app: App): Promise<void> {
 }
 
 async function painted(app: App): Promise<void> {
-  await app.run(`() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 500))))`);
+  await app.run(
+    `() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 500))))`,
+  );
 }
 
 // Points the window's publisher at `origin` and restarts the page, so that the
@@ -86,8 +103,7 @@ async function restartWith(app: App, origin: string): Promise<void> {
   await frameShown(app);
 }
 
-const textShown = (app: App, text: string) =>
-  app.run<boolean>(`(t) => document.body.innerText.includes(t)`, text);
+const textShown = (app: App, text: string) => app.run<boolean>(`(t) => document.body.innerText.includes(t)`, text);
 
 async function visit(app: App, label: 'Settings' | 'About' | 'Models'): Promise<void> {
   await app.driver.findElement(By.css(`nav a[aria-label="${label}"]`)).click();
@@ -95,7 +111,10 @@ async function visit(app: App, label: 'Settings' | 'About' | 'Models'): Promise<
 }
 
 async function clickButton(app: App, name: string): Promise<void> {
-  const button = await app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)='${name}' or @aria-label='${name}']`)), 10_000);
+  const button = await app.driver.wait(
+    until.elementLocated(By.xpath(`//button[normalize-space(.)='${name}' or @aria-label='${name}']`)),
+    10_000,
+  );
   await app.driver.wait(until.elementIsEnabled(button), 10_000);
   await button.click();
 }
@@ -158,7 +177,9 @@ describe('with the publisher reachable', () => {
     publisher.manifest = JSON.stringify({ version: 'v0.3.0' });
     await restartWith(app, publisher.origin);
     await waitUntil(() => bannerShown(app));
-    expect(await app.run<number>(`() => document.querySelectorAll('[data-testid="update-banner"] button').length`)).toBe(1);
+    expect(
+      await app.run<number>(`() => document.querySelectorAll('[data-testid="update-banner"] button').length`),
+    ).toBe(1);
     await clickButton(app, 'Dismiss');
     await waitUntil(async () => !(await bannerShown(app)));
     publisher.manifest = JSON.stringify({ version: '0.3.0', download_x64: `${publisher.origin}/dl/kelvane-0.3.0.deb` });
@@ -166,16 +187,26 @@ describe('with the publisher reachable', () => {
 
   it('shows the vault path and opens it with "Open in Explorer"', async () => {
     await visit(app, 'Settings');
-    await waitUntil(async () => (await app.run<string>(`() => document.querySelector('[data-testid="vault-path"]').textContent`)) === app.vault);
+    await waitUntil(
+      async () =>
+        (await app.run<string>(`() => document.querySelector('[data-testid="vault-path"]').textContent`)) === app.vault,
+    );
     const before = opener.opened().length;
     await clickButton(app, 'Open in Explorer');
     await waitUntil(() => opener.opened().length > before);
-    expect(opener.opened().slice(before).some((l) => l.includes(app.vault) || l.includes(join(app.home, 'Documents')))).toBe(true);
+    expect(
+      opener
+        .opened()
+        .slice(before)
+        .some((l) => l.includes(app.vault) || l.includes(join(app.home, 'Documents'))),
+    ).toBe(true);
     expect(await textShown(app, 'db/vault.db')).toBe(true);
   });
 
   it('switches the theme with the button and the swatches, painting each look readably', async () => {
-    const sections = await app.run<string[]>(`() => [...document.querySelectorAll('h2')].map((h) => h.textContent.trim())`);
+    const sections = await app.run<string[]>(
+      `() => [...document.querySelectorAll('h2')].map((h) => h.textContent.trim())`,
+    );
     expect(sections).toEqual(['Appearance', 'Storage', 'Vault Folders', 'Updates']);
     const look = () =>
       app.run<{ dark: boolean; stored: string | null; line: string }>(`() => ({
@@ -237,8 +268,10 @@ describe('with the publisher reachable', () => {
     expect(publisher.requests).not.toContain('/story');
   });
 
-  it('shows the About page\'s sections readably in both looks', async () => {
-    const sections = await app.run<string[]>(`() => [...document.querySelectorAll('h2')].map((h) => h.textContent.trim())`);
+  it("shows the About page's sections readably in both looks", async () => {
+    const sections = await app.run<string[]>(
+      `() => [...document.querySelectorAll('h2')].map((h) => h.textContent.trim())`,
+    );
     expect(sections).toEqual(expect.arrayContaining(['What is Kelvane?', 'Support the Project', 'About Dorvik Works']));
     await painted(app);
     const light = await lookOf(app, 'What is Kelvane?');
@@ -271,14 +304,15 @@ describe('with the publisher unreachable', () => {
     await app?.close();
   });
 
-  it('shows no banner, the check\'s failure with its reason and the news failure notice, quickly', async () => {
+  it("shows no banner, the check's failure with its reason and the news failure notice, quickly", async () => {
     await painted(app);
     expect(await bannerShown(app)).toBe(false);
 
     await visit(app, 'Settings');
     const started = Date.now();
     await clickButton(app, 'Check');
-    const line = () => app.run<string>(`() => document.querySelector('[data-testid="update-line"]')?.textContent ?? ''`);
+    const line = () =>
+      app.run<string>(`() => document.querySelector('[data-testid="update-line"]')?.textContent ?? ''`);
     await waitUntil(async () => (await line()).startsWith("Couldn't check for updates: "));
     expect(Date.now() - started).toBeLessThan(5_000);
     // The reason is the native fetch's own text.

@@ -14,7 +14,10 @@ describe('the window main', () => {
 
   beforeAll(async () => {
     const home = undefined;
-    app = await startApp({ home, seed: [{ cmd: 'create_project', args: { name: 'Seeded project', folderPath: null } }] });
+    app = await startApp({
+      home,
+      seed: [{ cmd: 'create_project', args: { name: 'Seeded project', folderPath: null } }],
+    });
   });
 
   afterAll(async () => {
@@ -151,7 +154,7 @@ describe('the window main', () => {
       { options: { filters: [{ name: 'Images', extensions: ['png', 3] }] } },
       'invalid args `extensions` for command `plugin:dialog|open`: invalid type: integer `3`, expected a string',
     ],
-  ])('rejects %s with bad arguments in the binder\'s words, before acting', async (op, args, text) => {
+  ])("rejects %s with bad arguments in the binder's words, before acting", async (op, args, text) => {
     expect(await app.call(op, args)).toEqual({ err: text });
   });
 
@@ -232,7 +235,12 @@ describe('the window main', () => {
     // Sparse: 3 GiB on paper, nothing on disk.
     const huge = join(app.home, 'huge.bin');
     execFileSync('truncate', ['-s', '3G', huge]);
-    const got = await app.run<{ handedOver: string; bytes: number[]; failures: Array<[string, string, number]>; huge: string }>(
+    const got = await app.run<{
+      handedOver: string;
+      bytes: number[];
+      failures: Array<[string, string, number]>;
+      huge: string;
+    }>(
       `async (file, missing, folder, fifo, huge) => {
         const bytes = [...new Uint8Array(await window.__KELVANE__.readFile(file))];
         const failures = [];
@@ -277,7 +285,10 @@ describe('the window main', () => {
   it('has no direct read after a navigation to another origin, and has it again back home', async () => {
     const state = `return [location.href, typeof window.__KELVANE__, typeof window.__KELVANE_DIRECT_READ__, typeof window.__KELVANE__?.readFile].join()`;
     await app.driver.get('about:blank');
-    await app.driver.wait(async () => (await app.driver.executeScript<string>('return location.href')) === 'about:blank', 10_000);
+    await app.driver.wait(
+      async () => (await app.driver.executeScript<string>('return location.href')) === 'about:blank',
+      10_000,
+    );
     expect(await app.driver.executeScript<string>(state)).toBe('about:blank,undefined,undefined,undefined');
     await app.driver.get('kelvane://localhost/models');
     await app.driver.wait(

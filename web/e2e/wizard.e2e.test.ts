@@ -117,11 +117,21 @@ describe('the import wizard', () => {
       choosePathInPanel(file(name));
       await waitPanelGone();
     }
-    await waitForValue(app, 'rows from the panel', () => displayNames(app), (n) => n.length === 3);
+    await waitForValue(
+      app,
+      'rows from the panel',
+      () => displayNames(app),
+      (n) => n.length === 3,
+    );
 
     // A drop of mixed kinds: the text file and the folder are skipped.
     await drop(app, [file('kit.zip'), file('readme.txt'), src]);
-    const names = await waitForValue(app, 'rows after the drop', () => displayNames(app), (n) => n.length === 4);
+    const names = await waitForValue(
+      app,
+      'rows after the drop',
+      () => displayNames(app),
+      (n) => n.length === 4,
+    );
     expect(names).toEqual(['Cube Part.stl', 'engrave.png', 'readme.txt', 'kit.zip']);
     await app.screenshot('wizard-step1');
 
@@ -131,7 +141,10 @@ describe('the import wizard', () => {
     await (await button(app, 'Mechanical')).click();
     const tagField = await app.driver.findElement(By.css('#tag-input-wizard'));
     await tagField.sendKeys('  My  Tag ', '\uE007');
-    await app.driver.wait(until.elementLocated(By.xpath('//*[@data-testid="wizard-tag-chip"][normalize-space()="my-tag"]')), 20_000);
+    await app.driver.wait(
+      until.elementLocated(By.xpath('//*[@data-testid="wizard-tag-chip"][normalize-space()="my-tag"]')),
+      20_000,
+    );
 
     await (await app.driver.findElement(By.css('[data-testid="wizard-cover"]'))).click();
     choosePathInPanel(file('cover.png'), 'click');
@@ -189,7 +202,12 @@ describe('the import wizard', () => {
     writeFileSync(gone, 'solid x\nendsolid x\n');
     await openWizard(app);
     await drop(app, [gone]);
-    await waitForValue(app, 'the dropped row', () => displayNames(app), (n) => n.length === 1);
+    await waitForValue(
+      app,
+      'the dropped row',
+      () => displayNames(app),
+      (n) => n.length === 1,
+    );
     rmSync(gone);
     await (await button(app, 'Next Step')).click();
     await (await app.driver.findElement(By.css('#wizard-model-name'))).sendKeys('Broken');
@@ -215,7 +233,8 @@ describe('the import wizard', () => {
     expect(placement).toEqual({ inWindow: true, inDialog: true, scrolled: 0 });
     const wasDark = await app.run<boolean>(`() => document.documentElement.classList.contains('dark')`);
     for (const theme of ['light', 'dark']) {
-      const contrast = await app.run<number>(`(theme) => {
+      const contrast = await app.run<number>(
+        `(theme) => {
         document.documentElement.classList.toggle('dark', theme === 'dark');
         const style = getComputedStyle(document.querySelector('[data-testid="wizard-failure"]'));
         const rgb = (c) => c.match(/\\d+(\\.\\d+)?/g).slice(0, 3).map(Number);
@@ -225,7 +244,9 @@ describe('the import wizard', () => {
         };
         const [hi, lo] = [lum(style.color), lum(style.backgroundColor)].sort((a, b) => b - a);
         return (hi + 0.05) / (lo + 0.05);
-      }`, theme);
+      }`,
+        theme,
+      );
       expect(contrast, `contrast in the ${theme} theme`).toBeGreaterThan(4.5);
     }
     await app.run(`(dark) => document.documentElement.classList.toggle('dark', dark)`, wasDark);
@@ -236,7 +257,8 @@ describe('the import wizard', () => {
     // Publishing again runs everything from the start: a second project.
     await (await button(app, 'Publish')).click();
     await app.driver.wait(
-      async () => (await app.invoke<{ name: string }[]>('get_projects')).filter((p) => p.name === 'Broken').length === 2,
+      async () =>
+        (await app.invoke<{ name: string }[]>('get_projects')).filter((p) => p.name === 'Broken').length === 2,
       30_000,
       'a second project',
     );
@@ -255,7 +277,7 @@ describe('the import wizard', () => {
     expect(projects.filter((p) => p.name === 'Broken')).toHaveLength(2);
   });
 
-  it('leaves the shell\'s standard error clean through the open panel, the drop and the publishes', () => {
+  it("leaves the shell's standard error clean through the open panel, the drop and the publishes", () => {
     expect(app.stderr()).toBe('');
   });
 });

@@ -38,9 +38,7 @@ export function Sidebar() {
               aria-current={active ? 'page' : undefined}
               className={joinClasses(
                 'flex items-center justify-center w-10 h-10 rounded-2xl transition-colors',
-                active
-                  ? 'bg-accent/20 text-accent'
-                  : 'text-ink-dim hover:text-ink-muted hover:bg-elevated',
+                active ? 'bg-accent/20 text-accent' : 'text-ink-dim hover:text-ink-muted hover:bg-elevated',
               )}
             >
               <Icon size={18} />

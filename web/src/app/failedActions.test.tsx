@@ -24,9 +24,11 @@ const bracket: Model = makeModel({ id: 'm1', name: 'Shelf Bracket' });
 const castle = makeProject({ id: 'P', name: 'Castle Set' });
 const castleModel: Model = makeModel({ id: 'c1', name: 'Tower', project_id: 'P' });
 
-const rejecting = (text: string): FakeHandler => () => {
-  throw text;
-};
+const rejecting =
+  (text: string): FakeHandler =>
+  () => {
+    throw text;
+  };
 
 function inFrame(ui: ReactNode, path: string) {
   render(
@@ -78,7 +80,9 @@ function library(handlers: Record<string, FakeHandler>) {
 async function editAndSave() {
   await chooseOnCard('Shelf Bracket', 'Edit');
   const dialog = await screen.findByRole('dialog', { name: 'Edit Model' });
-  await act(async () => fireEvent.change(within(dialog).getByLabelText('Name'), { target: { value: 'Shelf Bracket v2' } }));
+  await act(async () =>
+    fireEvent.change(within(dialog).getByLabelText('Name'), { target: { value: 'Shelf Bracket v2' } }),
+  );
   const tagField = within(dialog).getByPlaceholderText('Add tags… (Enter or comma)');
   await act(async () => fireEvent.change(tagField, { target: { value: 'resin' } }));
   await act(async () => fireEvent.keyDown(tagField, { key: 'Enter' }));
@@ -133,12 +137,14 @@ const cases: Case[] = [
     unchanged: () => expect(screen.getByText('Castle Set')).toBeInTheDocument(),
   },
   {
-    name: "renaming a project from its card in the library",
+    name: 'renaming a project from its card in the library',
     start: () => library({ update_project: rejecting(READ_ONLY) }),
     act: async () => {
       await chooseOnCard('Castle Set', 'Edit');
       const dialog = screen.getByRole('dialog', { name: 'Rename Project' });
-      await act(async () => fireEvent.change(within(dialog).getByLabelText('Project name'), { target: { value: 'Keep' } }));
+      await act(async () =>
+        fireEvent.change(within(dialog).getByLabelText('Project name'), { target: { value: 'Keep' } }),
+      );
       await act(async () => fireEvent.click(within(dialog).getByRole('button', { name: 'Save' })));
     },
     subject: 'Couldn\'t rename "Castle Set"',
@@ -173,16 +179,14 @@ const cases: Case[] = [
       ['set_model_tags', "Couldn't save the tags"],
       ['import_cover_image', "Couldn't save the cover picture"],
     ] as const
-  ).map(
-    ([failing, subject]): Case => ({
-      name: `saving the Edit Model dialog when ${failing} fails`,
-      start: () => library(editHandlers(failing)),
-      act: editAndSave,
-      subject,
-      detail: READ_ONLY,
-      unchanged: editNotSaved,
-    }),
-  ),
+  ).map(([failing, subject]): Case => ({
+    name: `saving the Edit Model dialog when ${failing} fails`,
+    start: () => library(editHandlers(failing)),
+    act: editAndSave,
+    subject,
+    detail: READ_ONLY,
+    unchanged: editNotSaved,
+  })),
   {
     name: "choosing a model's cover picture",
     start: () => library({ 'plugin:dialog|open': rejecting('the open panel is not available') }),
@@ -231,13 +235,17 @@ const cases: Case[] = [
     act: async () => {
       await chooseOnProject('Rename');
       const dialog = screen.getByRole('dialog', { name: 'Rename Project' });
-      await act(async () => fireEvent.change(within(dialog).getByLabelText('Project name'), { target: { value: 'Keep' } }));
+      await act(async () =>
+        fireEvent.change(within(dialog).getByLabelText('Project name'), { target: { value: 'Keep' } }),
+      );
       await act(async () => fireEvent.keyDown(within(dialog).getByLabelText('Project name'), { key: 'Enter' }));
     },
     subject: 'Couldn\'t rename "Castle Set"',
     detail: READ_ONLY,
     unchanged: () => {
-      expect(within(screen.getByRole('dialog', { name: 'Rename Project' })).getByLabelText('Project name')).toHaveValue('Keep');
+      expect(within(screen.getByRole('dialog', { name: 'Rename Project' })).getByLabelText('Project name')).toHaveValue(
+        'Keep',
+      );
       expect(within(screen.getByTestId('projects-grid')).getByText('Castle Set')).toBeInTheDocument();
     },
   },
@@ -302,7 +310,10 @@ const cases: Case[] = [
   {
     name: 'the settings page\'s "Open in Explorer"',
     start: () => {
-      installFakeBridge({ get_vault_path: () => '/home/u/Documents/Kelvane', open_in_explorer: rejecting(NO_FOLDER_APP) });
+      installFakeBridge({
+        get_vault_path: () => '/home/u/Documents/Kelvane',
+        open_in_explorer: rejecting(NO_FOLDER_APP),
+      });
       inFrame(<SettingsPage theme="light" onThemeToggle={() => {}} />, '/settings');
     },
     act: async () => {
@@ -337,7 +348,10 @@ describe('a failed user action', () => {
   beforeEach(() => {
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(800);
     vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(1000);
-    vi.stubGlobal('confirm', vi.fn(() => true));
+    vi.stubGlobal(
+      'confirm',
+      vi.fn(() => true),
+    );
     vi.stubGlobal(
       'ResizeObserver',
       class {
@@ -352,7 +366,7 @@ describe('a failed user action', () => {
     vi.unstubAllGlobals();
   });
 
-  it.each(cases)('$name shows its notice with the command\'s text and changes nothing', async (c) => {
+  it.each(cases)("$name shows its notice with the command's text and changes nothing", async (c) => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
     c.start();
     await c.act();

@@ -9,18 +9,10 @@ import { Navigate, Route, Routes } from 'react-router';
 import { AppLayout } from './AppLayout';
 import { ModelsLibraryPage } from '@/features/models/ModelsLibraryPage';
 
-const ProjectsPage = lazy(() =>
-  import('@/features/projects/ProjectsPage').then((m) => ({ default: m.ProjectsPage })),
-);
-const ProjectPage = lazy(() =>
-  import('@/features/projects/ProjectPage').then((m) => ({ default: m.ProjectPage })),
-);
-const SettingsPage = lazy(() =>
-  import('@/features/settings/SettingsPage').then((m) => ({ default: m.SettingsPage })),
-);
-const AboutPage = lazy(() =>
-  import('@/features/about/AboutPage').then((m) => ({ default: m.AboutPage })),
-);
+const ProjectsPage = lazy(() => import('@/features/projects/ProjectsPage').then((m) => ({ default: m.ProjectsPage })));
+const ProjectPage = lazy(() => import('@/features/projects/ProjectPage').then((m) => ({ default: m.ProjectPage })));
+const SettingsPage = lazy(() => import('@/features/settings/SettingsPage').then((m) => ({ default: m.SettingsPage })));
+const AboutPage = lazy(() => import('@/features/about/AboutPage').then((m) => ({ default: m.AboutPage })));
 
 export interface AppRoutesProps {
   theme: string;
@@ -35,10 +27,7 @@ export function AppRoutes({ theme, onThemeToggle }: AppRoutesProps) {
         <Route path="models" element={<ModelsLibraryPage />} />
         <Route path="projects" element={<ProjectsPage />} />
         <Route path="projects/:id" element={<ProjectPage />} />
-        <Route
-          path="settings"
-          element={<SettingsPage theme={theme} onThemeToggle={onThemeToggle} />}
-        />
+        <Route path="settings" element={<SettingsPage theme={theme} onThemeToggle={onThemeToggle} />} />
         <Route path="about" element={<AboutPage />} />
         <Route path="*" element={null} />
       </Route>

@@ -28,7 +28,8 @@ export const Input = forwardRef<HTMLInputElement, InputProps>(function Input(
         aria-invalid={error ? true : undefined}
         className={joinClasses(
           'input-field',
-          error && 'border-field-error-line focus:border-field-error-focus focus:shadow-[0_0_0_2px_var(--mw-field-error-line)]',
+          error &&
+            'border-field-error-line focus:border-field-error-focus focus:shadow-[0_0_0_2px_var(--mw-field-error-line)]',
           className,
         )}
         {...rest}

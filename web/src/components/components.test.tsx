@@ -42,7 +42,11 @@ describe('Button', () => {
 
   it('is disabled by disabled alone', async () => {
     const onClick = vi.fn();
-    render(<Button disabled onClick={onClick}>X</Button>);
+    render(
+      <Button disabled onClick={onClick}>
+        X
+      </Button>,
+    );
     await userEvent.click(screen.getByRole('button'));
     expect(onClick).not.toHaveBeenCalled();
   });
@@ -109,7 +113,16 @@ describe('Input', () => {
   it('labels its field, shows the error and passes ref and props through', async () => {
     const ref = createRef<HTMLInputElement>();
     const onChange = vi.fn();
-    render(<Input ref={ref} label="Project name" error="Name taken" placeholder="My laser project…" onChange={onChange} className="extra" />);
+    render(
+      <Input
+        ref={ref}
+        label="Project name"
+        error="Name taken"
+        placeholder="My laser project…"
+        onChange={onChange}
+        className="extra"
+      />,
+    );
     const input = screen.getByLabelText('Project name');
     expect(ref.current).toBe(input);
     expect(input).toHaveAttribute('placeholder', 'My laser project…');
@@ -129,8 +142,12 @@ describe('Input', () => {
 });
 
 describe('Badge and EmptyState', () => {
-  it('Badge appends the caller\'s class and passes props', () => {
-    render(<Badge variant="sage" className="ml-2" data-x="1">STL</Badge>);
+  it("Badge appends the caller's class and passes props", () => {
+    render(
+      <Badge variant="sage" className="ml-2" data-x="1">
+        STL
+      </Badge>,
+    );
     const badge = screen.getByText('STL');
     expect(badge.className.endsWith('ml-2')).toBe(true);
     expect(badge).toHaveAttribute('data-x', '1');

@@ -4,7 +4,17 @@ import { describe, expect, it, vi } from 'vitest';
 import { Pen, Trash2 } from 'lucide-react';
 import { CardMenu, type CardMenuLook } from './CardMenu';
 
-function Card({ look, onCard, onRename, onDelete }: { look: CardMenuLook; onCard: () => void; onRename: () => void; onDelete: () => void }) {
+function Card({
+  look,
+  onCard,
+  onRename,
+  onDelete,
+}: {
+  look: CardMenuLook;
+  onCard: () => void;
+  onRename: () => void;
+  onDelete: () => void;
+}) {
   const [open, setOpen] = useState(false);
   return (
     <div onClick={onCard}>

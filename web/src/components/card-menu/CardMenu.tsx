@@ -77,7 +77,11 @@ export function CardMenu({ look, label, buttonTestId, entries, open, onOpenChang
           ref={menuRef}
           role="menu"
           onMouseLeave={() => onOpenChange(false)}
-          className={joinClasses('absolute right-0 py-1 shadow-xl', style.list, upward ? 'bottom-full mb-1' : style.below)}
+          className={joinClasses(
+            'absolute right-0 py-1 shadow-xl',
+            style.list,
+            upward ? 'bottom-full mb-1' : style.below,
+          )}
         >
           {entries.map(({ label: text, icon: Icon, onSelect, danger }) => (
             <button
@@ -88,7 +92,11 @@ export function CardMenu({ look, label, buttonTestId, entries, open, onOpenChang
                 onOpenChange(false);
                 onSelect();
               }}
-              className={joinClasses('flex w-full items-center gap-2', style.entry, danger ? style.danger : style.plain)}
+              className={joinClasses(
+                'flex w-full items-center gap-2',
+                style.entry,
+                danger ? style.danger : style.plain,
+              )}
             >
               <Icon size={13} />
               {text}

@@ -22,15 +22,9 @@ export function LinkRow({ icon, label, sub, onClick }: LinkRowProps) {
       <span className="shrink-0 flex text-terracotta-500">{icon}</span>
       <span className="flex-1 min-w-0 flex flex-col">
         <span className="text-sm text-title">{label}</span>
-        {sub !== undefined && (
-          <span className="text-xs text-caption font-mono truncate">{sub}</span>
-        )}
+        {sub !== undefined && <span className="text-xs text-caption font-mono truncate">{sub}</span>}
       </span>
-      <ExternalLink
-        size={13}
-        aria-hidden="true"
-        className="shrink-0 text-icon-idle group-hover:text-terracotta-500"
-      />
+      <ExternalLink size={13} aria-hidden="true" className="shrink-0 text-icon-idle group-hover:text-terracotta-500" />
     </button>
   );
 }

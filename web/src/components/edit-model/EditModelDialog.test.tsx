@@ -4,7 +4,10 @@ import { makeModel } from '@/testing/models';
 import type { Model, Tag } from '@/lib/native/types';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 
-const library: Tag[] = [{ id: 't-gear', name: 'gear' }, { id: 't-pla', name: 'pla' }];
+const library: Tag[] = [
+  { id: 't-gear', name: 'gear' },
+  { id: 't-pla', name: 'pla' },
+];
 
 function open(model: Model, handlers: Record<string, FakeHandler>) {
   const { calls } = installFakeBridge(handlers, { strict: true });

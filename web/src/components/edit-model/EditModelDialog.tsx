@@ -7,7 +7,15 @@
 import { useEffect, useRef, useState } from 'react';
 import { ImagePlus } from 'lucide-react';
 import type { Model, Tag } from '@/lib/native/types';
-import { addTagToModel, createTag, getModelTags, getTags, importCoverImage, setModelTags, updateModel } from '@/lib/native/commands';
+import {
+  addTagToModel,
+  createTag,
+  getModelTags,
+  getTags,
+  importCoverImage,
+  setModelTags,
+  updateModel,
+} from '@/lib/native/commands';
 import { openDialog } from '@/lib/native/shell';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { coverExtensions } from '@/lib/models/fileKinds';
@@ -172,9 +180,7 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
               </span>
             )}
           </button>
-          {newCover && (
-            <p className="mt-1 text-xs text-accent">✓ New image selected — will be saved on Save</p>
-          )}
+          {newCover && <p className="mt-1 text-xs text-accent">✓ New image selected — will be saved on Save</p>}
         </div>
 
         <Input label="Name" value={name} onChange={(e) => setName(e.target.value)} />

@@ -5,13 +5,16 @@ import { makeModel } from '@/testing/models';
 // A fake command set that records the order of calls and can fail one step.
 function fakeCommands(failAt?: string) {
   const calls: string[] = [];
-  const step = <T,>(name: string, value: T): Promise<T> => {
+  const step = <T>(name: string, value: T): Promise<T> => {
     calls.push(name);
     return name.startsWith(failAt ?? '\0') ? Promise.reject('boom') : Promise.resolve(value);
   };
   const commands: EditModelCommands = {
     updateModel: (id, name, description, makerCategory) =>
-      step(`update:${id}:${name}:${description}:${makerCategory}`, makeModel({ id, name, description, maker_category: makerCategory ?? 'other' }) as Model),
+      step(
+        `update:${id}:${name}:${description}:${makerCategory}`,
+        makeModel({ id, name, description, maker_category: makerCategory ?? 'other' }) as Model,
+      ),
     createTag: (name) => step(`create:${name}`, { id: `id-${name}`, name }),
     setModelTags: (modelId, tagIds) => step(`set:${modelId}:${tagIds.join(',')}`, null),
     addTagToModel: (modelId, tagId) => step(`add:${modelId}:${tagId}`, null),
@@ -25,7 +28,11 @@ const fields = (over: Partial<EditedFields> = {}): EditedFields => ({
   name: 'Gear',
   description: '',
   makerCategory: 'tool',
-  chips: [{ id: 't1', name: 'pla' }, { id: '__new__big-gear', name: 'big-gear' }, { id: '__new__resin', name: 'resin' }],
+  chips: [
+    { id: 't1', name: 'pla' },
+    { id: '__new__big-gear', name: 'big-gear' },
+    { id: '__new__resin', name: 'resin' },
+  ],
   newCoverPath: '/home/u/cover.jpg',
   tagsLoaded: true,
   ...over,
@@ -43,7 +50,11 @@ describe('saveEditedModel', () => {
       'cover:m1:/home/u/cover.jpg',
     ]);
     expect(saved.thumbnail_path).toBe('/vault/images/m1.png');
-    expect(saved.tags).toEqual([{ id: 't1', name: 'pla' }, { id: 'id-big-gear', name: 'big-gear' }, { id: 'id-resin', name: 'resin' }]);
+    expect(saved.tags).toEqual([
+      { id: 't1', name: 'pla' },
+      { id: 'id-big-gear', name: 'big-gear' },
+      { id: 'id-resin', name: 'resin' },
+    ]);
   });
 
   it('sends an empty name and description as they are, and no chips as an empty list', async () => {
@@ -70,22 +81,32 @@ describe('saveEditedModel', () => {
     { name: 'an existing tag', chips: [{ id: 't1', name: 'pla' }], calls: ['update:m1:Gear::tool', 'add:m1:t1'] },
     {
       name: 'existing and new tags',
-      chips: [{ id: 't1', name: 'pla' }, { id: '__new__resin', name: 'resin' }, { id: 't2', name: 'gear' }],
+      chips: [
+        { id: 't1', name: 'pla' },
+        { id: '__new__resin', name: 'resin' },
+        { id: 't2', name: 'gear' },
+      ],
       calls: ['update:m1:Gear::tool', 'create:resin', 'add:m1:t1', 'add:m1:id-resin', 'add:m1:t2'],
     },
   ];
-  it.each(afterFailedRead)('after a failed tag read adds $name without replacing the stored tags', async ({ chips, calls }) => {
-    const run = fakeCommands();
-    const saved = await saveEditedModel(run.commands, fields({ chips, tagsLoaded: false, newCoverPath: null }));
-    expect(run.calls).toEqual(calls);
-    expect(saved.tags).toBeUndefined();
-  });
+  it.each(afterFailedRead)(
+    'after a failed tag read adds $name without replacing the stored tags',
+    async ({ chips, calls }) => {
+      const run = fakeCommands();
+      const saved = await saveEditedModel(run.commands, fields({ chips, tagsLoaded: false, newCoverPath: null }));
+      expect(run.calls).toEqual(calls);
+      expect(saved.tags).toBeUndefined();
+    },
+  );
 
   it('after a failed tag read stops at a failing add, keeping the tags added before it', async () => {
     const run = fakeCommands('add:m1:id-resin');
-    const chips = [{ id: 't1', name: 'pla' }, { id: '__new__resin', name: 'resin' }, { id: 't2', name: 'gear' }];
+    const chips = [
+      { id: 't1', name: 'pla' },
+      { id: '__new__resin', name: 'resin' },
+      { id: 't2', name: 'gear' },
+    ];
     await expect(saveEditedModel(run.commands, fields({ chips, tagsLoaded: false }))).rejects.toBe('boom');
     expect(run.calls).toEqual(['update:m1:Gear::tool', 'create:resin', 'add:m1:t1', 'add:m1:id-resin']);
   });
-
 });

@@ -43,7 +43,10 @@ export async function saveEditedModel(commands: EditModelCommands, fields: Edite
   }
   let tags: Tag[] | undefined;
   if (fields.tagsLoaded) {
-    await commands.setModelTags(fields.id, chosen.map((t) => t.id));
+    await commands.setModelTags(
+      fields.id,
+      chosen.map((t) => t.id),
+    );
     tags = chosen;
   } else {
     // The stored list is unknown: add to it, and leave the page's copy

@@ -36,7 +36,10 @@ export function FailureNotice({ id, subject, detail, onDismiss, lingerMs }: Fail
     >
       <CircleAlert size={18} aria-hidden="true" className="mt-0.5 shrink-0 text-danger-notice-ink" />
       <div className="min-w-0 flex-1 select-text">
-        <p data-testid="failure-notice-subject" className="m-0 text-sm font-semibold break-words text-danger-notice-ink">
+        <p
+          data-testid="failure-notice-subject"
+          className="m-0 text-sm font-semibold break-words text-danger-notice-ink"
+        >
           {subject}
         </p>
         {detail !== '' && (

@@ -42,14 +42,18 @@ afterEach(() => {
 describe('failure notices', () => {
   it('announce the words and the error text; an Error shows its message', () => {
     const raise = mount([
-      ["Couldn't delete \"Shelf Bracket\"", 'attempt to write a readonly database'],
+      ['Couldn\'t delete "Shelf Bracket"', 'attempt to write a readonly database'],
       ["Couldn't open the folder", new Error('No application is set to open folders')],
     ]);
     raise(0);
     raise(1);
     const [first, second] = screen.getAllByRole('alert');
-    expect(within(first!).getByTestId('failure-notice-detail')).toHaveTextContent('attempt to write a readonly database');
-    expect(within(second!).getByTestId('failure-notice-detail')).toHaveTextContent('No application is set to open folders');
+    expect(within(first!).getByTestId('failure-notice-detail')).toHaveTextContent(
+      'attempt to write a readonly database',
+    );
+    expect(within(second!).getByTestId('failure-notice-detail')).toHaveTextContent(
+      'No application is set to open folders',
+    );
     expect(console.error).toHaveBeenCalledWith('attempt to write a readonly database');
   });
 

@@ -51,7 +51,13 @@ describe('ImportWizard', () => {
       filters: { name: string }[];
     };
     expect(options.multiple).toBe(true);
-    expect(options.filters.map((f) => f.name)).toEqual(['All Supported', '3D Models', 'Laser/Vector', 'Images', 'All Files']);
+    expect(options.filters.map((f) => f.name)).toEqual([
+      'All Supported',
+      '3D Models',
+      'Laser/Vector',
+      'Images',
+      'All Files',
+    ]);
   });
 
   it('publishes into a new project, then hands the models over and resets', async () => {

@@ -172,7 +172,12 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
         className="relative mx-4 flex max-h-[90vh] w-full max-w-[42rem] flex-col rounded-panel border border-line bg-card shadow-xl"
       >
         <header className="flex items-center gap-3 border-b border-line-strong px-5 py-4">
-          <StepMarker number={1} label="Upload" current={step === 1} onClick={step === 2 ? () => setStep(1) : undefined} />
+          <StepMarker
+            number={1}
+            label="Upload"
+            current={step === 1}
+            onClick={step === 2 ? () => setStep(1) : undefined}
+          />
           <span className="flex items-center text-ink-faint">
             <span className="h-px w-6 bg-line-strong" />
             <ChevronRight size={14} />
@@ -273,9 +278,7 @@ function StepMarker({ number, label, current, onClick }: StepMarkerProps) {
       >
         {number}
       </span>
-      <span className={joinClasses('text-sm font-medium', current ? 'text-accent' : 'text-ink-dim')}>
-        {label}
-      </span>
+      <span className={joinClasses('text-sm font-medium', current ? 'text-accent' : 'text-ink-dim')}>{label}</span>
     </>
   );
   if (onClick === undefined) return <span className="flex items-center gap-2">{body}</span>;

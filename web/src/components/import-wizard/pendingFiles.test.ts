@@ -33,7 +33,13 @@ describe('pendingFromDrop', () => {
       '/d/LBRN.lbrn2',
       '/d.stl/readme',
     ]);
-    expect(rows.map((r) => r.path)).toEqual(['/d/a.stl', '/d/pack.ZIP', '/d/folder.3mf', '/d/scan.JPEG', '/d/LBRN.lbrn2']);
+    expect(rows.map((r) => r.path)).toEqual([
+      '/d/a.stl',
+      '/d/pack.ZIP',
+      '/d/folder.3mf',
+      '/d/scan.JPEG',
+      '/d/LBRN.lbrn2',
+    ]);
     expect(rows.map((r) => r.ext)).toEqual(['stl', 'zip', '3mf', 'jpeg', 'lbrn2']);
   });
 
@@ -42,7 +48,25 @@ describe('pendingFromDrop', () => {
   });
 
   it('accepts each of the sixteen extensions and zip', () => {
-    const exts = ['stl', 'obj', 'glb', 'gltf', '3mf', 'svg', 'dxf', 'xcs', 'lbrn2', 'ai', 'png', 'jpg', 'jpeg', 'bmp', 'gif', 'webp', 'zip'];
+    const exts = [
+      'stl',
+      'obj',
+      'glb',
+      'gltf',
+      '3mf',
+      'svg',
+      'dxf',
+      'xcs',
+      'lbrn2',
+      'ai',
+      'png',
+      'jpg',
+      'jpeg',
+      'bmp',
+      'gif',
+      'webp',
+      'zip',
+    ];
     expect(pendingFromDrop(exts.map((e) => `/f.${e}`))).toHaveLength(17);
     expect(pendingFromDrop(['/f.tiff', '/f.step', '/f.pdf'])).toEqual([]);
   });
@@ -60,7 +84,13 @@ describe('pendingFromPanel', () => {
 
 describe('filePanelFilters', () => {
   it('lists the five filters, all supported first and every file last', () => {
-    expect(filePanelFilters.map((f) => f.name)).toEqual(['All Supported', '3D Models', 'Laser/Vector', 'Images', 'All Files']);
+    expect(filePanelFilters.map((f) => f.name)).toEqual([
+      'All Supported',
+      '3D Models',
+      'Laser/Vector',
+      'Images',
+      'All Files',
+    ]);
     expect(filePanelFilters[0]?.extensions).toHaveLength(17);
     expect(filePanelFilters[4]?.extensions).toEqual(['*']);
   });

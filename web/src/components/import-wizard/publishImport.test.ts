@@ -35,12 +35,20 @@ function fakeClient(options: { zips?: Record<string, string[]>; fail?: string[] 
   };
   const commands: PublishCommands = {
     createProject: (name) =>
-      call(`create_project ${name}`, () => ({ id: 'p1', name, created_at: '', model_count: 0, folder_path: null, notes: null })),
+      call(`create_project ${name}`, () => ({
+        id: 'p1',
+        name,
+        created_at: '',
+        model_count: 0,
+        folder_path: null,
+        notes: null,
+      })),
     importFileToProject: (projectId, filePath, name, makerCategory) =>
       call(`import_file_to_project ${projectId} ${filePath} ${name} ${makerCategory}`, () => model(`m${++n}`)),
     extractZipToProject: (projectId, zipPath) =>
       call(`extract_zip_to_project ${projectId} ${zipPath}`, () => (options.zips?.[zipPath] ?? []).map(model)),
-    importCoverImage: (modelId, imagePath) => call(`import_cover_image ${modelId} ${imagePath}`, () => `/vault/${modelId}_cover.png`),
+    importCoverImage: (modelId, imagePath) =>
+      call(`import_cover_image ${modelId} ${imagePath}`, () => `/vault/${modelId}_cover.png`),
     createTag: (name) => call(`create_tag ${name}`, () => ({ id: `t-${name}`, name })),
     addTagToModel: (modelId, tagId) => call(`add_tag_to_model ${modelId} ${tagId}`, () => null),
   };
@@ -97,14 +105,20 @@ describe('publishImport', () => {
 
   it('with only an empty archive makes the project and nothing else', async () => {
     const { commands, log } = fakeClient();
-    const models = await publishImport(commands, input({ files: [toPendingFile('/in/e.zip')], coverPath: '/c.png', tags: ['x'] }));
+    const models = await publishImport(
+      commands,
+      input({ files: [toPendingFile('/in/e.zip')], coverPath: '/c.png', tags: ['x'] }),
+    );
     expect(models).toEqual([]);
     expect(log).toEqual(['create_project e', 'extract_zip_to_project p1 /in/e.zip']);
   });
 
   it('bound to a project sends no create_project and ignores the name', async () => {
     const { commands, log } = fakeClient();
-    await publishImport(commands, input({ projectId: 'bound', nameText: 'ignored', files: [toPendingFile('/a/x.obj')] }));
+    await publishImport(
+      commands,
+      input({ projectId: 'bound', nameText: 'ignored', files: [toPendingFile('/a/x.obj')] }),
+    );
     expect(log).toEqual(['import_file_to_project bound /a/x.obj x other']);
   });
 
@@ -125,7 +139,12 @@ describe('publishImport', () => {
     [
       'an archive',
       'Couldn\'t import "kit.zip"',
-      ['create_project', 'import_file_to_project p1 /a/1.stl', 'import_file_to_project p1 /a/2.stl', 'extract_zip_to_project p1 /a/kit.zip'],
+      [
+        'create_project',
+        'import_file_to_project p1 /a/1.stl',
+        'import_file_to_project p1 /a/2.stl',
+        'extract_zip_to_project p1 /a/kit.zip',
+      ],
     ],
     [
       'the cover',
@@ -187,7 +206,10 @@ describe('publishImport', () => {
         },
       ]),
     ) as unknown as PublishCommands;
-    await publishImport(wrapped, input({ files: [toPendingFile('/z.zip'), toPendingFile('/b.stl')], coverPath: '/c.png', tags: ['a', 'b'] }));
+    await publishImport(
+      wrapped,
+      input({ files: [toPendingFile('/z.zip'), toPendingFile('/b.stl')], coverPath: '/c.png', tags: ['a', 'b'] }),
+    );
     expect(most).toBe(1);
   });
 });

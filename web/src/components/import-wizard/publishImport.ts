@@ -60,7 +60,8 @@ export async function publishImport(commands: PublishCommands, input: PublishInp
   let projectId = input.projectId;
   if (projectId === undefined) {
     const projectName = projectNameFor(input.nameText, input.files);
-    projectId = (await step(`Couldn't create the project "${projectName}"`, () => commands.createProject(projectName))).id;
+    projectId = (await step(`Couldn't create the project "${projectName}"`, () => commands.createProject(projectName)))
+      .id;
   }
   const into = projectId;
 

@@ -24,4 +24,3 @@ export function projectNameFor(nameText: string, files: readonly PendingFile[]):
   const first = files[0]?.displayName ?? '';
   return first !== '' ? first : 'Untitled';
 }
-

@@ -14,7 +14,12 @@ describe('ModelCard', () => {
   });
 
   it('after a failed svg thumbnail shows the drawing itself', () => {
-    const model = makeModel({ extension: 'svg', category: 'LASER_VECTOR', thumbnail_path: '/v/t.png', file_path: '/v/a b.svg' });
+    const model = makeModel({
+      extension: 'svg',
+      category: 'LASER_VECTOR',
+      thumbnail_path: '/v/t.png',
+      file_path: '/v/a b.svg',
+    });
     render(<ModelCard model={model} />);
     fireEvent.error(screen.getByRole('img'));
     expect(screen.getByRole('img').getAttribute('src')).toBe('asset://localhost/%2Fv%2Fa%20b.svg');

@@ -12,11 +12,31 @@ describe('card picture rule', () => {
 
   it.each([
     ['a thumbnail wins', file('stl', '/v/t.png'), false, { kind: 'picture', src: assetUrl('/v/t.png') }],
-    ['a raster picture without a thumbnail shows its file', file('JPG', null), false, { kind: 'picture', src: assetUrl('/v/m/a.JPG') }],
+    [
+      'a raster picture without a thumbnail shows its file',
+      file('JPG', null),
+      false,
+      { kind: 'picture', src: assetUrl('/v/m/a.JPG') },
+    ],
     ['an empty thumbnail counts as none', file('png', ''), false, { kind: 'picture', src: assetUrl('/v/m/a.png') }],
-    ['a failed raster thumbnail shows the label, not the file', file('png', '/v/t.png'), true, { kind: 'label', extension: 'png' }],
-    ['an svg without a thumbnail shows its drawing', file('svg', null), false, { kind: 'drawing', src: assetUrl('/v/m/a.svg') }],
-    ['an svg whose thumbnail failed shows its drawing', file('svg', '/v/t.png'), true, { kind: 'drawing', src: assetUrl('/v/m/a.svg') }],
+    [
+      'a failed raster thumbnail shows the label, not the file',
+      file('png', '/v/t.png'),
+      true,
+      { kind: 'label', extension: 'png' },
+    ],
+    [
+      'an svg without a thumbnail shows its drawing',
+      file('svg', null),
+      false,
+      { kind: 'drawing', src: assetUrl('/v/m/a.svg') },
+    ],
+    [
+      'an svg whose thumbnail failed shows its drawing',
+      file('svg', '/v/t.png'),
+      true,
+      { kind: 'drawing', src: assetUrl('/v/m/a.svg') },
+    ],
     ['a 3D file without a thumbnail shows its label', file('obj', null), false, { kind: 'label', extension: 'obj' }],
   ] as const)('%s', (_name, model, failed, expected) => {
     expect(cardPicture(model, failed)).toEqual(expected);
@@ -88,7 +108,16 @@ describe('category badge', () => {
 describe('makerCategories', () => {
   it('holds the ten values in order', () => {
     expect(makerCategories.map((c) => c.value)).toEqual([
-      'functional', 'decorative', 'mechanical', 'miniature', 'prop', 'tool', 'replacement', 'gadget', 'art', 'other',
+      'functional',
+      'decorative',
+      'mechanical',
+      'miniature',
+      'prop',
+      'tool',
+      'replacement',
+      'gadget',
+      'art',
+      'other',
     ]);
   });
   it('knows only exact values', () => {

@@ -12,9 +12,7 @@ export interface PictureSubject {
 }
 
 export type CardPicture =
-  | { kind: 'picture'; src: string }
-  | { kind: 'drawing'; src: string }
-  | { kind: 'label'; extension: string };
+  { kind: 'picture'; src: string } | { kind: 'drawing'; src: string } | { kind: 'label'; extension: string };
 
 export function isDrawingExtension(extension: string): boolean {
   return extension.toLowerCase() === 'svg';

@@ -143,7 +143,9 @@ describe('the drawing corpus through the parser', () => {
   );
 
   it('bounds the generated R12 drawing by its 100 by 60 frame', () => {
-    const parsed = new DxfParser().parseSync(drawing('dxf/generated/ezdxf_R12_mm_entities.dxf')) as { entities: DxfEntity[] };
+    const parsed = new DxfParser().parseSync(drawing('dxf/generated/ezdxf_R12_mm_entities.dxf')) as {
+      entities: DxfEntity[];
+    };
     expect(dxfBounds(parsed.entities)).toEqual({ minX: 0, minY: 0, maxX: 100, maxY: 60 });
   });
 });

@@ -53,7 +53,9 @@ describe('ModelDetailPanel facts', () => {
   ];
   it.each(categories)('labels the category %s as "%s"', (category, label) => {
     fakeFiles({});
-    render(<ModelDetailPanel model={model({ category, extension: 'txt', maker_category: 'other' })} onClose={() => {}} />);
+    render(
+      <ModelDetailPanel model={model({ category, extension: 'txt', maker_category: 'other' })} onClose={() => {}} />,
+    );
     expect(screen.getByText(label)).toBeInTheDocument();
   });
 
@@ -61,11 +63,21 @@ describe('ModelDetailPanel facts', () => {
     fakeFiles({});
     render(
       <ModelDetailPanel
-        model={model({ description: '', tags: [{ id: 't1', name: 'gears' }, { id: 't2', name: 'v2' }] })}
+        model={model({
+          description: '',
+          tags: [
+            { id: 't1', name: 'gears' },
+            { id: 't2', name: 'v2' },
+          ],
+        })}
         onClose={() => {}}
       />,
     );
-    expect(within(screen.getByTestId('model-tags')).getAllByText(/^#/).map((e) => e.textContent)).toEqual(['#gears', '#v2']);
+    expect(
+      within(screen.getByTestId('model-tags'))
+        .getAllByText(/^#/)
+        .map((e) => e.textContent),
+    ).toEqual(['#gears', '#v2']);
     expect(screen.queryByText('Note')).not.toBeInTheDocument();
   });
 });

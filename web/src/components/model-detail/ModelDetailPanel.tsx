@@ -111,7 +111,11 @@ export function ModelDetailPanel({
         <div className="mb-3 flex flex-wrap gap-1.5">
           <Badge variant={category.variant}>{category.label}</Badge>
           <Badge variant="cream">.{model.extension}</Badge>
-          {maker && <Badge variant="sage">{maker.emoji} {maker.label}</Badge>}
+          {maker && (
+            <Badge variant="sage">
+              {maker.emoji} {maker.label}
+            </Badge>
+          )}
         </div>
         <dl>
           <Fact label="File" value={model.original_filename} />

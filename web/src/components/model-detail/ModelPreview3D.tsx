@@ -26,9 +26,7 @@ export function PreviewUnavailable({ error }: { error: unknown }) {
     <div className="flex h-full flex-col items-center justify-center gap-1 px-4 text-center" role="alert">
       <span className="text-3xl">⚠️</span>
       <p className="text-sm font-medium text-ink-muted">Preview unavailable</p>
-      <p className="text-xs break-all text-ink-faint">
-        {errorMessage(error).slice(0, PREVIEW.messageLength)}
-      </p>
+      <p className="text-xs break-all text-ink-faint">{errorMessage(error).slice(0, PREVIEW.messageLength)}</p>
     </div>
   );
 }

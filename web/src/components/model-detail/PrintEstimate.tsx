@@ -31,7 +31,14 @@ export async function measureFile(filePath: string, extension: string): Promise<
   return objVolume(await readFileText(filePath));
 }
 
-const SLIDERS: Array<{ label: string; key: keyof PrintSettings; min: number; max: number; step: number; unit: string }> = [
+const SLIDERS: Array<{
+  label: string;
+  key: keyof PrintSettings;
+  min: number;
+  max: number;
+  step: number;
+  unit: string;
+}> = [
   { label: 'Speed', key: 'printSpeed', min: 20, max: 120, step: 20, unit: 'mm/s' },
   { label: 'Infill', key: 'infill', min: 5, max: 100, step: 5, unit: '%' },
 ];
@@ -101,7 +108,9 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
                   <div className="text-[10px] text-ink-faint">Weight</div>
                 </div>
                 <div className="col-span-2 rounded-lg bg-fact-time p-2">
-                  <div className="text-sm font-semibold text-fact-time-ink">{formatPrintTime(estimate.printTimeMin)}</div>
+                  <div className="text-sm font-semibold text-fact-time-ink">
+                    {formatPrintTime(estimate.printTimeMin)}
+                  </div>
                   <div className="text-[10px] text-ink-faint">Est. print time</div>
                 </div>
                 <p className="col-span-2 -mt-1 text-[10px] text-ink-faint">{PRINT_TIME_ASSUMPTIONS}</p>
@@ -122,7 +131,10 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
                       setSettings((old) => ({ ...old, [s.key]: value }));
                     }}
                   />
-                  <span className="w-14 text-right">{settings[s.key]}{s.unit}</span>
+                  <span className="w-14 text-right">
+                    {settings[s.key]}
+                    {s.unit}
+                  </span>
                 </label>
               ))}
               <p className="text-[10px] text-ink-faint">Vol: {estimate.volumeCm3} cm³ · PLA 1.75mm</p>

@@ -83,9 +83,12 @@ describe('SvgPreview', () => {
   });
 
   it('moving from one drawing without a thumbnail to another stores each model its own drawing', async () => {
-    const drawingOf = (id: string) => `<svg xmlns="http://www.w3.org/2000/svg" id="${id}" width="4" height="3"><rect/></svg>`;
+    const drawingOf = (id: string) =>
+      `<svg xmlns="http://www.w3.org/2000/svg" id="${id}" width="4" height="3"><rect/></svg>`;
     fakeFiles({ '/v/a.svg': drawingOf('a'), '/v/b.svg': drawingOf('b') });
-    vi.mocked(raster.rasterizeSvgThumbnail).mockImplementation(async (text) => `data:image/png;base64,${/id="(\w)"/.exec(text)![1]}`);
+    vi.mocked(raster.rasterizeSvgThumbnail).mockImplementation(
+      async (text) => `data:image/png;base64,${/id="(\w)"/.exec(text)![1]}`,
+    );
     const { invoke } = installFakeBridge(async (_cmd, args) => `/thumbs/${String(args.modelId)}.png`);
     const onGenerated = vi.fn();
     const { rerender } = render(<SvgPreview filePath="/v/a.svg" modelId="m1" onThumbnailGenerated={onGenerated} />);

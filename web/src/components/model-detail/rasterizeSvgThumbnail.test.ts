@@ -4,10 +4,18 @@ import { thumbnailPlacement, withDefaultSize } from './svgText';
 
 describe('withDefaultSize', () => {
   const cases: Array<[string, string, string]> = [
-    ['no size', '<svg viewBox="0 0 10 10"><rect/></svg>', '<svg width="512" height="512" viewBox="0 0 10 10"><rect/></svg>'],
+    [
+      'no size',
+      '<svg viewBox="0 0 10 10"><rect/></svg>',
+      '<svg width="512" height="512" viewBox="0 0 10 10"><rect/></svg>',
+    ],
     ['a width only', '<svg width="20" viewBox="0 0 10 10"/>', '<svg height="512" width="20" viewBox="0 0 10 10"/>'],
     ['both', '<svg width="20" height="10">', '<svg width="20" height="10">'],
-    ['only the first svg tag', '<?xml?><svg><svg></svg></svg>', '<?xml?><svg width="512" height="512"><svg></svg></svg>'],
+    [
+      'only the first svg tag',
+      '<?xml?><svg><svg></svg></svg>',
+      '<?xml?><svg width="512" height="512"><svg></svg></svg>',
+    ],
   ];
   it.each(cases)('%s', (_name, input, want) => {
     expect(withDefaultSize(input)).toBe(want);
@@ -46,16 +54,24 @@ describe('rasterizeSvgThumbnail', () => {
   function stubImage(outcome: 'load' | 'error', natural = { w: 0, h: 0 }) {
     const blobs: Blob[] = [];
     const revoked: string[] = [];
-    vi.stubGlobal('URL', Object.assign(URL, {
-      createObjectURL: (b: Blob) => { blobs.push(b); return 'blob:1'; },
-      revokeObjectURL: (u: string) => revoked.push(u),
-    }));
+    vi.stubGlobal(
+      'URL',
+      Object.assign(URL, {
+        createObjectURL: (b: Blob) => {
+          blobs.push(b);
+          return 'blob:1';
+        },
+        revokeObjectURL: (u: string) => revoked.push(u),
+      }),
+    );
     class FakeImage {
       onload: (() => void) | null = null;
       onerror: (() => void) | null = null;
       naturalWidth = natural.w;
       naturalHeight = natural.h;
-      set src(_v: string) { queueMicrotask(() => (outcome === 'load' ? this.onload?.() : this.onerror?.())); }
+      set src(_v: string) {
+        queueMicrotask(() => (outcome === 'load' ? this.onload?.() : this.onerror?.()));
+      }
     }
     vi.stubGlobal('Image', FakeImage);
     return { blobs, revoked };

@@ -45,7 +45,10 @@ describe('readFileBytes', () => {
   });
 
   it('fails on an HTTP error status', async () => {
-    vi.stubGlobal('fetch', vi.fn(async () => new Response('gone', { status: 404 })));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response('gone', { status: 404 })),
+    );
     await expect(readFileText('/v/a.svg')).rejects.toThrow('status 404');
   });
 });
@@ -79,6 +82,8 @@ describe('the direct read', () => {
     const [a, b] = await Promise.all([readFileBytes('/v/a.stl'), readUrlBytes('asset://localhost/%2Fv%2Fa.stl')]);
     expect(b).toBe(a);
     expect(readFile).toHaveBeenCalledTimes(1);
-    await expect(readFileText('/v/gone.svg')).rejects.toThrow('Error opening file /v/gone.svg: No such file or directory');
+    await expect(readFileText('/v/gone.svg')).rejects.toThrow(
+      'Error opening file /v/gone.svg: No such file or directory',
+    );
   });
 });

@@ -50,7 +50,15 @@ describe('TagBox', () => {
   });
 
   it('a chip is removed by its button, and a click in the box focuses the field', () => {
-    render(<Harness start={[{ id: 'a', name: 'alpha' }, { id: 'b', name: 'beta' }]} chipPrefix="#" />);
+    render(
+      <Harness
+        start={[
+          { id: 'a', name: 'alpha' },
+          { id: 'b', name: 'beta' },
+        ]}
+        chipPrefix="#"
+      />,
+    );
     expect(chipTexts()).toEqual(['#alpha', '#beta']);
     fireEvent.click(screen.getByRole('button', { name: 'Remove alpha' }));
     expect(chipTexts()).toEqual(['#beta']);
@@ -76,7 +84,10 @@ describe('TagBox', () => {
   });
 
   it('offers only known tags that are not chosen, and a typed known name takes that tag', () => {
-    const known: Tag[] = [{ id: 'k1', name: 'gear' }, { id: 'k2', name: 'pla' }];
+    const known: Tag[] = [
+      { id: 'k1', name: 'gear' },
+      { id: 'k2', name: 'pla' },
+    ];
     render(<Harness knownTags={known} chipPrefix="#" />);
     const offered = () => screen.queryAllByTestId('t-tag-suggestion').map((s) => s.textContent);
     expect(offered()).toEqual(['+#gear', '+#pla']);

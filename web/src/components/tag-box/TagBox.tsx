@@ -38,7 +38,16 @@ export interface TagBoxProps extends TagEntryRules {
 }
 
 export function TagBox(props: TagBoxProps) {
-  const { chips, text, onTextChange, onChipsChange, knownTags = [], maxChips, chipPrefix = '', tone = 'accent' } = props;
+  const {
+    chips,
+    text,
+    onTextChange,
+    onChipsChange,
+    knownTags = [],
+    maxChips,
+    chipPrefix = '',
+    tone = 'accent',
+  } = props;
   const field = useRef<HTMLInputElement>(null);
   const classes = toneClasses[tone];
 

@@ -19,7 +19,10 @@ describe('normalizeTagName', () => {
 });
 
 describe('adding chips', () => {
-  const all: Tag[] = [{ id: 't1', name: 'big-gear' }, { id: 't2', name: 'pla' }];
+  const all: Tag[] = [
+    { id: 't1', name: 'big-gear' },
+    { id: 't2', name: 'pla' },
+  ];
 
   it('an existing name adds that tag once', () => {
     const once = addTagText([], all, ' Big Gear ');
@@ -42,13 +45,24 @@ describe('adding chips', () => {
   });
 
   it('removeChip removes by id', () => {
-    expect(removeChip([{ id: 'a', name: 'a' }, { id: 'b', name: 'b' }], 'a')).toEqual([{ id: 'b', name: 'b' }]);
+    expect(
+      removeChip(
+        [
+          { id: 'a', name: 'a' },
+          { id: 'b', name: 'b' },
+        ],
+        'a',
+      ),
+    ).toEqual([{ id: 'b', name: 'b' }]);
   });
 });
 
 describe('suggestions', () => {
   it('with 15 tags and 3 chosen shows the first 10 of the other 12', () => {
-    const all: Tag[] = Array.from({ length: 15 }, (_, i) => ({ id: `t${i}`, name: `tag-${String(i).padStart(2, '0')}` }));
+    const all: Tag[] = Array.from({ length: 15 }, (_, i) => ({
+      id: `t${i}`,
+      name: `tag-${String(i).padStart(2, '0')}`,
+    }));
     const chips = [all[1], all[4], all[9]];
     const shown = suggestions(all, chips).map((t) => t.id);
     expect(shown).toEqual(['t0', 't2', 't3', 't5', 't6', 't7', 't8', 't10', 't11', 't12']);

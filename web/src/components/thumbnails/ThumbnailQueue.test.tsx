@@ -119,7 +119,10 @@ describe('ThumbnailQueue', () => {
 
   it('renders nothing when no model needs a thumbnail', async () => {
     const { container } = render(
-      <ThumbnailQueue models={[stl('a', { thumbnail_path: '/a.png' }), model({ extension: 'svg' })]} onGenerated={() => {}} />,
+      <ThumbnailQueue
+        models={[stl('a', { thumbnail_path: '/a.png' }), model({ extension: 'svg' })]}
+        onGenerated={() => {}}
+      />,
     );
     await act(async () => {});
     expect(container).toBeEmptyDOMElement();

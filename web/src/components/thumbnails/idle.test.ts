@@ -20,21 +20,24 @@ describe('afterIdleFrame', () => {
     expect(run).toHaveBeenCalledTimes(1);
   });
 
-  it.each(['keydown', 'wheel', 'scroll', 'pointerdown'])('holds back while %s events come, until they pause', (type) => {
-    const run = vi.fn();
-    press(type);
-    afterIdleFrame(run);
-    // Keys every 120 ms for a second: nothing runs meanwhile.
-    for (let t = 0; t < 1_000; t += 120) {
-      vi.advanceTimersByTime(120);
+  it.each(['keydown', 'wheel', 'scroll', 'pointerdown'])(
+    'holds back while %s events come, until they pause',
+    (type) => {
+      const run = vi.fn();
       press(type);
+      afterIdleFrame(run);
+      // Keys every 120 ms for a second: nothing runs meanwhile.
+      for (let t = 0; t < 1_000; t += 120) {
+        vi.advanceTimersByTime(120);
+        press(type);
+        expect(run).not.toHaveBeenCalled();
+      }
+      vi.advanceTimersByTime(INPUT_QUIET_MS - 100);
       expect(run).not.toHaveBeenCalled();
-    }
-    vi.advanceTimersByTime(INPUT_QUIET_MS - 100);
-    expect(run).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(200);
-    expect(run).toHaveBeenCalledTimes(1);
-  });
+      vi.advanceTimersByTime(200);
+      expect(run).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it('runs nothing once cancelled, waiting or not', () => {
     const run = vi.fn();

@@ -10,7 +10,7 @@ function decode(png: Uint8Array) {
   const height = b.readUInt32BE(20);
   expect([b[24], b[25]]).toEqual([8, 6]);
   const idat: Buffer[] = [];
-  for (let at = 8; at < b.length; ) {
+  for (let at = 8; at < b.length;) {
     const len = b.readUInt32BE(at);
     const type = b.toString('latin1', at + 4, at + 8);
     if (type === 'IDAT') idat.push(b.subarray(at + 8, at + 8 + len));
@@ -35,10 +35,7 @@ describe('encodePng', () => {
   it('turns a premultiplied drawing buffer, bottom row first, into a straight-alpha PNG, top row first', async () => {
     // Bottom row: opaque red, half-covered white edge (premultiplied 128 of 128).
     // Top row: fully transparent, opaque grey.
-    const data = Uint8Array.from([
-      255, 0, 0, 255, 128, 128, 128, 128,
-      0, 0, 0, 0, 90, 100, 110, 255,
-    ]);
+    const data = Uint8Array.from([255, 0, 0, 255, 128, 128, 128, 128, 0, 0, 0, 0, 90, 100, 110, 255]);
     const png = decode(await encodePng({ width: 2, height: 2, data }));
     expect([png.width, png.height]).toEqual([2, 2]);
     expect(png.row(0)).toEqual([0, 0, 0, 0, 90, 100, 110, 255]);

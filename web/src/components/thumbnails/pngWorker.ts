@@ -18,6 +18,7 @@ self.onmessage = (e: MessageEvent<EncodeRequest>) => {
   const { id, ...pixels } = e.data;
   pngDataUrl(pixels).then(
     (png) => self.postMessage({ id, png } satisfies EncodeAnswer),
-    (error: unknown) => self.postMessage({ id, error: error instanceof Error ? error.message : String(error) } satisfies EncodeAnswer),
+    (error: unknown) =>
+      self.postMessage({ id, error: error instanceof Error ? error.message : String(error) } satisfies EncodeAnswer),
   );
 };

@@ -33,7 +33,10 @@ vi.mock('./thumbnailScene', () => ({
           if (!live()) return null;
           this.frames[at] += 1;
         }
-        return { pixels: { width: 1, height: 1, data: new Uint8Array([1, 2, 3, 255]) }, drawn: { geometries: 1, textures: 0 } };
+        return {
+          pixels: { width: 1, height: 1, data: new Uint8Array([1, 2, 3, 255]) },
+          drawn: { geometries: 1, textures: 0 },
+        };
       } finally {
         this.active = false;
       }

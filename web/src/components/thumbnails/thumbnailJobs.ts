@@ -103,7 +103,9 @@ function encode(pixels: ReadPixels): Promise<string> {
   const to = (encoder ??= startEncoder());
   const id = nextEncode++;
   return new Promise((resolve, reject) => {
-    encoding.set(id, (answer) => (answer.png ? resolve(answer.png) : reject(new Error(answer.error ?? 'PNG encoding failed'))));
+    encoding.set(id, (answer) =>
+      answer.png ? resolve(answer.png) : reject(new Error(answer.error ?? 'PNG encoding failed')),
+    );
     to.postMessage({ id, ...pixels } satisfies EncodeRequest, [pixels.data.buffer]);
   });
 }

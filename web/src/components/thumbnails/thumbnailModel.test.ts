@@ -58,7 +58,9 @@ function gltfTriangle(): string {
     materials: [{ pbrMetallicRoughness: { baseColorFactor: [1, 0, 0, 1] } }],
     buffers: [{ byteLength: 36, uri: `data:application/octet-stream;base64,${data}` }],
     bufferViews: [{ buffer: 0, byteOffset: 0, byteLength: 36 }],
-    accessors: [{ bufferView: 0, componentType: 5126, count: 3, type: 'VEC3', min: [100, 0, -50], max: [120, 20, -30] }],
+    accessors: [
+      { bufferView: 0, componentType: 5126, count: 3, type: 'VEC3', min: [100, 0, -50], max: [120, 20, -30] },
+    ],
   });
 }
 

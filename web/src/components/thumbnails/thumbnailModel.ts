@@ -16,7 +16,11 @@ export const NOTHING_TO_DRAW = 'The model has nothing to draw';
  * NOTHING_TO_DRAW for a model without a single point. What it answers shares
  * geometries and materials with `loaded`: freeing them is the cache's.
  */
-export function drawableModel(loaded: LoadedModel, extension: string, material: Parameters<typeof modelObject>[2]): Object3D {
+export function drawableModel(
+  loaded: LoadedModel,
+  extension: string,
+  material: Parameters<typeof modelObject>[2],
+): Object3D {
   const object = modelObject(assertDrawable(loaded), extension, material);
   const box = localBounds(object);
   if (box.isEmpty()) throw new Error(NOTHING_TO_DRAW);

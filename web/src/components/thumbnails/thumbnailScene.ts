@@ -23,7 +23,13 @@ import {
   WebGLRenderer,
   type Object3D,
 } from 'three';
-import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, START_CAMERA, THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
+import {
+  FIELD_OF_VIEW,
+  FILL_LIGHT,
+  KEY_LIGHT,
+  START_CAMERA,
+  THUMBNAIL,
+} from '@/components/model-detail/scene/previewConstants';
 import { ThumbnailCapture } from './ThumbnailCapture';
 import type { ReadPixels } from './pngPicture';
 

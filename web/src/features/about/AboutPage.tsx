@@ -56,9 +56,9 @@ export function AboutPage() {
         <Section heading="What is Kelvane?">
           <Card>
             <p className="m-0 text-sm text-body leading-relaxed">
-              A local 3D &amp; laser asset manager. Organise your STL, OBJ, 3MF, SVG and laser files into
-              projects with thumbnails, tags and notes — fully offline, no cloud and no login. Your library
-              lives entirely on your machine.
+              A local 3D &amp; laser asset manager. Organise your STL, OBJ, 3MF, SVG and laser files into projects with
+              thumbnails, tags and notes — fully offline, no cloud and no login. Your library lives entirely on your
+              machine.
             </p>
             <div className="mt-4 pt-4 border-t border-panel-rule grid grid-cols-2 gap-4 text-xs text-caption">
               <div>

@@ -13,7 +13,11 @@ describe('sanitizeNews keeps the content', () => {
     ['lists', '<ul><li>One</li></ul><ol><li>Two</li></ol>', 'ul li ol'],
     ['headings', '<h2>News</h2><h3>More</h3>', 'h2 h3'],
     ['links', '<a href="https://dorvikmaker.example/a">read</a>', 'a[href="https://dorvikmaker.example/a"]'],
-    ['pictures', '<img src="https://dorvikmaker.example/p.png" alt="new">', 'img[src="https://dorvikmaker.example/p.png"][alt="new"]'],
+    [
+      'pictures',
+      '<img src="https://dorvikmaker.example/p.png" alt="new">',
+      'img[src="https://dorvikmaker.example/p.png"][alt="new"]',
+    ],
   ];
   it.each(kept)('%s', (_name, html, selectors) => {
     const box = cleaned(html);
@@ -27,10 +31,22 @@ describe('sanitizeNews drops what could run or take over the page', () => {
     ['style elements', '<style>body { display: none }</style><p>a</p>', 'style'],
     ['frames', '<iframe src="https://evil.example"></iframe>', 'iframe'],
     ['objects and embeds', '<object data="x.swf"></object><embed src="x.swf">', 'object, embed'],
-    ['forms and controls', '<form action="https://evil.example"><input name="p"><button>Go</button><select><option>1</option></select><textarea></textarea></form>', 'form, input, button, select, option, textarea'],
-    ['event handlers', '<img src="x.png" onerror="window.ran = 1"><p onclick="window.ran = 1">a</p>', '[onerror], [onclick]'],
+    [
+      'forms and controls',
+      '<form action="https://evil.example"><input name="p"><button>Go</button><select><option>1</option></select><textarea></textarea></form>',
+      'form, input, button, select, option, textarea',
+    ],
+    [
+      'event handlers',
+      '<img src="x.png" onerror="window.ran = 1"><p onclick="window.ran = 1">a</p>',
+      '[onerror], [onclick]',
+    ],
     ['javascript: links', '<a href="javascript:alert(1)">x</a><a href=" JaVaScRiPt:alert(1)">y</a>', 'a[href]'],
-    ['meta refresh and base', '<meta http-equiv="refresh" content="0;url=https://evil.example"><base href="https://evil.example/">', 'meta, base'],
+    [
+      'meta refresh and base',
+      '<meta http-equiv="refresh" content="0;url=https://evil.example"><base href="https://evil.example/">',
+      'meta, base',
+    ],
   ];
   it.each(dropped)('%s', (_name, html, selector) => {
     expect(cleaned(html).querySelector(selector)).toBeNull();

@@ -38,9 +38,7 @@ export const ModelListRow = memo(function ModelListRow({
       onClick={() => onClick?.(model)}
       className={joinClasses(
         'flex cursor-pointer items-center gap-4 rounded-xl border p-3 transition-colors',
-        selected
-          ? 'border-accent bg-accent/10'
-          : 'border-line bg-card hover:border-line-strong',
+        selected ? 'border-accent bg-accent/10' : 'border-line bg-card hover:border-line-strong',
       )}
     >
       <span className="text-2xl">{extensionEmoji(model.extension)}</span>
@@ -49,14 +47,10 @@ export const ModelListRow = memo(function ModelListRow({
         <p className="truncate text-xs text-ink-dim">{model.original_filename}</p>
       </div>
       {count > 1 && (
-        <span className="rounded bg-accent px-1.5 py-0.5 text-[10px] font-semibold text-black">
-          {count} files
-        </span>
+        <span className="rounded bg-accent px-1.5 py-0.5 text-[10px] font-semibold text-black">{count} files</span>
       )}
       <span className="text-xs text-ink-dim">{formatRelativeDate(model.created_at)}</span>
-      <span className="rounded bg-elevated px-1.5 py-0.5 font-mono text-xs text-ink-dim">
-        .{model.extension}
-      </span>
+      <span className="rounded bg-elevated px-1.5 py-0.5 font-mono text-xs text-ink-dim">.{model.extension}</span>
       {onEdit && (
         <button type="button" aria-label="Edit" onClick={act(onEdit)} className="rounded p-1 hover:bg-elevated">
           ✏️

@@ -132,7 +132,8 @@ describe('ModelsLibraryPage answers that come late', () => {
   }
   const typeSearch = (text: string) =>
     act(async () => fireEvent.change(screen.getByPlaceholderText('Search models…'), { target: { value: text } }));
-  const files = (n: number) => Array.from({ length: n }, (_, i) => makeModel({ id: `m${n}-${i}`, category: 'THREE_D' }));
+  const files = (n: number) =>
+    Array.from({ length: n }, (_, i) => makeModel({ id: `m${n}-${i}`, category: 'THREE_D' }));
 
   it.each([
     ['an answer', (late: { answer: (m: Model[]) => void }) => late.answer(files(5))],
@@ -197,14 +198,19 @@ describe("a project's card in the grid", () => {
     vi.stubGlobal('confirm', confirm);
     const { calls, modelLoads } = mountPage(models, [castle], { delete_project: () => null });
     await chooseOnProjectCard('Delete');
-    expect(confirm).toHaveBeenCalledWith('Delete project "Castle Set"? Its models and their files will be deleted too.');
+    expect(confirm).toHaveBeenCalledWith(
+      'Delete project "Castle Set"? Its models and their files will be deleted too.',
+    );
     await waitFor(() => expect(modelLoads()).toHaveLength(2));
     expect(calls.filter((c) => c.cmd === 'delete_project').map((c) => c.args)).toEqual([{ id: 'P' }]);
     expect(calls.some((c) => c.cmd === 'delete_model')).toBe(false);
   });
 
   it('declining the prompt sends nothing', async () => {
-    vi.stubGlobal('confirm', vi.fn(() => false));
+    vi.stubGlobal(
+      'confirm',
+      vi.fn(() => false),
+    );
     const { calls } = mountPage(models, [castle]);
     await chooseOnProjectCard('Delete');
     expect(calls.some((c) => c.cmd === 'delete_project' || c.cmd === 'delete_model')).toBe(false);

@@ -45,13 +45,7 @@ const ImportWizard = lazy(() =>
   import('@/components/import-wizard/ImportWizard').then((m) => ({ default: m.ImportWizard })),
 );
 
-import {
-  modelsOfType,
-  sortNewestFirst,
-  thumbnailCandidates,
-  withSaved,
-  type ModelType,
-} from './libraryModels';
+import { modelsOfType, sortNewestFirst, thumbnailCandidates, withSaved, type ModelType } from './libraryModels';
 
 const typeButtons: { type: ModelType; icon: string; label: string }[] = [
   { type: '3d', icon: '⬡', label: '3D Models' },
@@ -314,7 +308,11 @@ export function ModelsLibraryPage() {
               ))}
             </div>
           ) : loadError !== null ? (
-            <div role="alert" data-testid="library-load-error" className="flex h-64 flex-col items-center justify-center gap-2 text-center">
+            <div
+              role="alert"
+              data-testid="library-load-error"
+              className="flex h-64 flex-col items-center justify-center gap-2 text-center"
+            >
               <div className="flex h-16 w-16 items-center justify-center rounded-2xl bg-card text-3xl">⚠️</div>
               <p className="text-sm font-medium text-ink">Couldn't load the library</p>
               <p className="max-w-md text-xs break-words text-ink-dim">{loadError}</p>
@@ -338,13 +336,13 @@ export function ModelsLibraryPage() {
         <Suspense fallback={null}>
           <div className="relative z-(--layer-panel) flex shrink-0">
             <ModelDetailPanel
-            model={selected}
-            onClose={() => setSelected(null)}
-            onDelete={onDelete}
-            onEdit={onEdit}
-            onOpen={onOpen}
-            onOpenInViewer={panelOffersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
-            onThumbnailUpdate={onThumbnailUpdate}
+              model={selected}
+              onClose={() => setSelected(null)}
+              onDelete={onDelete}
+              onEdit={onEdit}
+              onOpen={onOpen}
+              onOpenInViewer={panelOffersViewer(selected, viewerAvailable) ? onOpenInViewer : undefined}
+              onThumbnailUpdate={onThumbnailUpdate}
             />
           </div>
         </Suspense>

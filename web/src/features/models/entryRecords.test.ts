@@ -4,9 +4,21 @@ import { makeModel } from '@/testing/models';
 
 describe('entry records', () => {
   const names = new Map([['P', 'Castle set']]);
-  const projectGroup: ModelGroup = { model: makeModel({ id: 'a', name: 'tower', project_id: 'P' }), count: 3, projectId: 'P' };
-  const unknownProject: ModelGroup = { model: makeModel({ id: 'b', name: 'gate', project_id: 'Z' }), count: 1, projectId: 'Z' };
-  const solo: ModelGroup = { model: makeModel({ id: 'c', name: 'bracket', extension: 'STL' }), count: 1, projectId: null };
+  const projectGroup: ModelGroup = {
+    model: makeModel({ id: 'a', name: 'tower', project_id: 'P' }),
+    count: 3,
+    projectId: 'P',
+  };
+  const unknownProject: ModelGroup = {
+    model: makeModel({ id: 'b', name: 'gate', project_id: 'Z' }),
+    count: 1,
+    projectId: 'Z',
+  };
+  const solo: ModelGroup = {
+    model: makeModel({ id: 'c', name: 'bracket', extension: 'STL' }),
+    count: 1,
+    projectId: null,
+  };
 
   it('a project card carries the project name; others keep their own', () => {
     expect(cardRecord(projectGroup, names)).toEqual({ ...projectGroup.model, name: 'Castle set' });

@@ -22,11 +22,16 @@ describe('filter actions', () => {
     ['laser', 'Signs & Labels', 'tool'],
     ['laser', 'Hobby & Craft', 'gadget'],
   ] as const)('under %s "%s" selects %s and keeps the format', (type, label, value) => {
-    expect(chooseCategory({ extension: 'stl' }, entry(type, label))).toEqual({ maker_category: value, extension: 'stl' });
+    expect(chooseCategory({ extension: 'stl' }, entry(type, label))).toEqual({
+      maker_category: value,
+      extension: 'stl',
+    });
   });
 
   it('"All" clears the maker category and keeps the format', () => {
-    expect(chooseCategory({ maker_category: 'art', extension: 'svg' }, entry('laser', 'All'))).toEqual({ extension: 'svg' });
+    expect(chooseCategory({ maker_category: 'art', extension: 'svg' }, entry('laser', 'All'))).toEqual({
+      extension: 'svg',
+    });
   });
 
   it('a format button sets its format, a second click on it clears it, the category stays', () => {
@@ -39,7 +44,11 @@ describe('filter actions', () => {
   it('after a type switch a category kept from the other list highlights nothing', () => {
     const filter = chooseCategory({}, entry('3d', 'Miniatures'));
     expect(categoryEntries('laser').filter((e) => isCurrentCategory(e, filter))).toEqual([]);
-    expect(categoryEntries('3d').filter((e) => isCurrentCategory(e, filter)).map((e) => e.label)).toEqual(['Miniatures']);
+    expect(
+      categoryEntries('3d')
+        .filter((e) => isCurrentCategory(e, filter))
+        .map((e) => e.label),
+    ).toEqual(['Miniatures']);
   });
 
   it('an stl format has no button under laser and is highlighted again under 3d', () => {

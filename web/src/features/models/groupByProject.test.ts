@@ -8,8 +8,18 @@ describe('groupByProject', () => {
   const solo1 = makeModel({ id: 's1', created_at: '2026-03-05T00:00:00+00:00' });
   const p1 = makeModel({ id: 'p1', project_id: 'P', created_at: '2026-03-04T00:00:00+00:00' });
   const solo2 = makeModel({ id: 's2', created_at: '2026-03-03T00:00:00+00:00' });
-  const p2 = makeModel({ id: 'p2', project_id: 'P', thumbnail_path: '/vault/p2.png', created_at: '2026-03-02T00:00:00+00:00' });
-  const p3 = makeModel({ id: 'p3', project_id: 'P', thumbnail_path: '/vault/p3.png', created_at: '2026-03-01T00:00:00+00:00' });
+  const p2 = makeModel({
+    id: 'p2',
+    project_id: 'P',
+    thumbnail_path: '/vault/p2.png',
+    created_at: '2026-03-02T00:00:00+00:00',
+  });
+  const p3 = makeModel({
+    id: 'p3',
+    project_id: 'P',
+    thumbnail_path: '/vault/p3.png',
+    created_at: '2026-03-01T00:00:00+00:00',
+  });
 
   it('gathers a project into one entry at its newest model, represented by the first with a thumbnail', () => {
     const groups = groupByProject([solo1, p1, solo2, p2, p3]);

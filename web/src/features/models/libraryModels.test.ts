@@ -1,10 +1,4 @@
-import {
-  keepProjectLink,
-  modelsOfType,
-  sortNewestFirst,
-  thumbnailCandidates,
-  withSaved,
-} from './libraryModels';
+import { keepProjectLink, modelsOfType, sortNewestFirst, thumbnailCandidates, withSaved } from './libraryModels';
 import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 import { makeModel } from '@/testing/models';
 
@@ -54,7 +48,7 @@ describe('page changes', () => {
   const a = makeModel({ id: 'a', project_id: 'P' });
   const b = makeModel({ id: 'b' });
 
-  it('a thumbnail update sets only that model\'s thumbnail path', () => {
+  it("a thumbnail update sets only that model's thumbnail path", () => {
     const out = withThumbnail([a, b], 'a', '/t/a.png');
     expect(out[0]).toEqual({ ...a, thumbnail_path: '/t/a.png' });
     expect(out[1]).toBe(b);
@@ -64,7 +58,7 @@ describe('page changes', () => {
     expect(withoutModel([a, b], 'a')).toEqual([b]);
   });
 
-  it('a save replaces the model but keeps the project link of the page\'s copy', () => {
+  it("a save replaces the model but keeps the project link of the page's copy", () => {
     const saved = { ...a, name: 'Renamed', project_id: null, tags: [{ id: 't', name: 'x' }] };
     const out = withSaved([a, b], saved);
     expect(out[0]).toEqual({ ...saved, project_id: 'P' });

@@ -40,10 +40,7 @@ function StatusLabel({ status, text }: { status: NotesStatus; text: string }) {
 
 export function NotesCard({ text, status, open, onToggle, onChange }: NotesCardProps) {
   return (
-    <div
-      data-testid="notes-card"
-      className="overflow-hidden rounded-panel border border-panel-line bg-panel"
-    >
+    <div data-testid="notes-card" className="overflow-hidden rounded-panel border border-panel-line bg-panel">
       <button
         type="button"
         data-testid="notes-toggle"
@@ -55,11 +52,7 @@ export function NotesCard({ text, status, open, onToggle, onChange }: NotesCardP
           📝 Project Notes
           <StatusLabel status={status} text={text} />
         </span>
-        {open ? (
-          <ChevronUp size={16} className="text-caption" />
-        ) : (
-          <ChevronDown size={16} className="text-caption" />
-        )}
+        {open ? <ChevronUp size={16} className="text-caption" /> : <ChevronDown size={16} className="text-caption" />}
       </button>
       {open && (
         <div className="px-4 pb-4">

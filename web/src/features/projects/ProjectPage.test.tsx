@@ -15,7 +15,11 @@ interface Seed {
 }
 
 function mountPage(seed: Seed = {}, handlers: Record<string, FakeHandler> = {}) {
-  const project = makeProject({ id: 'p1', name: 'Castle Set', folder_path: seed.folderPath === undefined ? '/vault/projects/p1' : seed.folderPath });
+  const project = makeProject({
+    id: 'p1',
+    name: 'Castle Set',
+    folder_path: seed.folderPath === undefined ? '/vault/projects/p1' : seed.folderPath,
+  });
   const bridge = installFakeBridge({
     find_viewer: () => seed.viewer ?? null,
     get_project: () => project,
@@ -93,7 +97,9 @@ function mountTwoProjects(db: Record<string, string>, { landAtOnce = true } = {}
     </MemoryRouter>,
   );
   const saves = () =>
-    bridge.calls.filter((c) => c.cmd === 'set_project_notes').map((c) => `${String(c.args.projectId)}:${String(c.args.notes)}`);
+    bridge.calls
+      .filter((c) => c.cmd === 'set_project_notes')
+      .map((c) => `${String(c.args.projectId)}:${String(c.args.notes)}`);
   return { held, saves };
 }
 
@@ -117,7 +123,9 @@ afterEach(() => {
 
 describe('ProjectPage loading', () => {
   it('loads the three answers with the route id and shows name, file count and folder button', async () => {
-    const { sent } = mountPage({ models: [makeModel({ id: 'a', name: 'Tower', extension: 'txt', category: 'OTHER' })] });
+    const { sent } = mountPage({
+      models: [makeModel({ id: 'a', name: 'Tower', extension: 'txt', category: 'OTHER' })],
+    });
     await shown();
     expect(sent('get_project')).toEqual([{ id: 'p1' }]);
     expect(sent('get_project_models')).toEqual([{ projectId: 'p1' }]);
@@ -140,11 +148,14 @@ describe('ProjectPage loading', () => {
     'a failing %s leads to the projects list',
     async (cmd) => {
       const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-      mountPage({}, {
-        [cmd]: () => {
-          throw 'Query returned no rows';
+      mountPage(
+        {},
+        {
+          [cmd]: () => {
+            throw 'Query returned no rows';
+          },
         },
-      });
+      );
       expect(await screen.findByText('projects list')).toBeInTheDocument();
       expect(log).toHaveBeenCalledWith('Query returned no rows');
     },
@@ -190,9 +201,12 @@ describe('ProjectPage notes', () => {
 
   it('shows "Saving…" from the first keystroke until the save has succeeded, never "Saved" before', async () => {
     let finish: () => void = () => {};
-    mountPage({ notes: 'kept' }, {
-      set_project_notes: () => new Promise((resolve) => (finish = () => resolve(null))),
-    });
+    mountPage(
+      { notes: 'kept' },
+      {
+        set_project_notes: () => new Promise((resolve) => (finish = () => resolve(null))),
+      },
+    );
     await shown();
     expect(status()).toBe('Saved');
     vi.useFakeTimers();
@@ -213,12 +227,15 @@ describe('ProjectPage notes', () => {
   it('a failed save shows "Not saved" with the command\'s text and keeps the text; the next edit tries again', async () => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     const answers: ((ok: boolean) => void)[] = [];
-    const { sent } = mountPage({ notes: 'kept' }, {
-      set_project_notes: () =>
-        new Promise((resolve, reject) =>
-          answers.push((ok) => (ok ? resolve(null) : reject('attempt to write a readonly database'))),
-        ),
-    });
+    const { sent } = mountPage(
+      { notes: 'kept' },
+      {
+        set_project_notes: () =>
+          new Promise((resolve, reject) =>
+            answers.push((ok) => (ok ? resolve(null) : reject('attempt to write a readonly database'))),
+          ),
+      },
+    );
     await shown();
     vi.useFakeTimers();
     type('changed');
@@ -286,7 +303,7 @@ describe('ProjectPage notes on leaving and coming back', () => {
     expect(held).toHaveLength(1);
   });
 
-  it('two projects typed in turn keep each one\'s text in its own project', async () => {
+  it("two projects typed in turn keep each one's text in its own project", async () => {
     const db: Record<string, string> = { p1: 'first', p2: 'second' };
     mountTwoProjects(db);
     await shown();

@@ -8,12 +8,7 @@ import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ArrowLeft, FolderOpen, Upload } from 'lucide-react';
 import type { Model, Project } from '@/lib/native/types';
-import {
-  getProject,
-  getProjectModels,
-  getProjectNotes,
-  openProjectFolder,
-} from '@/lib/native/commands';
+import { getProject, getProjectModels, getProjectNotes, openProjectFolder } from '@/lib/native/commands';
 import { Button } from '@/components/Button';
 import { EmptyState } from '@/components/EmptyState';
 import { ModelCard } from '@/components/model-card/ModelCard';

@@ -16,13 +16,7 @@ import { RenameProjectDialog } from '@/components/project-actions/RenameProjectD
 import { deleteProjectPrompt } from '@/components/project-actions/deleteProjectPrompt';
 import { NewProjectModal } from './NewProjectModal';
 import { ProjectCard } from './ProjectCard';
-import {
-  filterProjects,
-  projectCountText,
-  withCreated,
-  withRenamed,
-  withoutProject,
-} from './projectList';
+import { filterProjects, projectCountText, withCreated, withRenamed, withoutProject } from './projectList';
 
 const gridClasses = 'grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3';
 
@@ -57,15 +51,18 @@ export function ProjectsPage() {
 
   const onEdit = useCallback((project: Project) => setRenameTarget(project), []);
 
-  const onDelete = useCallback(async (project: Project) => {
-    if (!window.confirm(deleteProjectPrompt(project.name))) return;
-    try {
-      await deleteProject(project.id);
-      setProjects((list) => withoutProject(list, project.id));
-    } catch (error) {
-      reportFailure(`Couldn't delete "${project.name}"`, error);
-    }
-  }, [reportFailure]);
+  const onDelete = useCallback(
+    async (project: Project) => {
+      if (!window.confirm(deleteProjectPrompt(project.name))) return;
+      try {
+        await deleteProject(project.id);
+        setProjects((list) => withoutProject(list, project.id));
+      } catch (error) {
+        reportFailure(`Couldn't delete "${project.name}"`, error);
+      }
+    },
+    [reportFailure],
+  );
 
   const closeRename = useCallback(() => setRenameTarget(null), []);
 
@@ -95,10 +92,7 @@ export function ProjectsPage() {
 
       {projects.length > 0 && (
         <div className="relative mb-4 max-w-xs">
-          <Search
-            size={14}
-            className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-caption"
-          />
+          <Search size={14} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-caption" />
           <input
             type="text"
             data-testid="projects-search"

@@ -125,7 +125,11 @@ describe('NotesSaver status', () => {
   });
 
   it.each([
-    ['a rejected text', () => Promise.reject('attempt to write a readonly database'), 'attempt to write a readonly database'],
+    [
+      'a rejected text',
+      () => Promise.reject('attempt to write a readonly database'),
+      'attempt to write a readonly database',
+    ],
     [
       'a thrown error',
       () => {

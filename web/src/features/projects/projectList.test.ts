@@ -19,7 +19,13 @@ const project = (id: string, name: string, model_count: number | null = 0): Proj
   notes: null,
 });
 
-const list = [project('a', 'castle set'), project('b', 'Laser Signs'), project('c', ' spaced'), project('d', 'Ünïcode'), project('e', 'Spacer')];
+const list = [
+  project('a', 'castle set'),
+  project('b', 'Laser Signs'),
+  project('c', ' spaced'),
+  project('d', 'Ünïcode'),
+  project('e', 'Spacer'),
+];
 
 describe('filterProjects', () => {
   const cases: { search: string; ids: string[] }[] = [

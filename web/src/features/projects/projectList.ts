@@ -38,4 +38,3 @@ export function withRenamed(projects: readonly Project[], renamed: Project): Pro
 export function withoutProject(projects: readonly Project[], id: string): Project[] {
   return projects.filter((p) => p.id !== id);
 }
-

@@ -1,10 +1,5 @@
 import type { Model } from '@/lib/native/types';
-import {
-  deleteModelPrompt,
-  fileCountText,
-  offersViewer,
-  withImported,
-} from './projectModels';
+import { deleteModelPrompt, fileCountText, offersViewer, withImported } from './projectModels';
 import { viewerFound } from '@/hooks/useModelActions';
 import { withThumbnail, withoutModel } from '@/lib/models/modelList';
 import { makeModel } from '@/testing/models';

@@ -84,9 +84,7 @@ function AppearanceSection({ theme, onThemeToggle }: SettingsPageProps) {
               }}
               className={joinClasses(
                 'flex-1 flex flex-col items-center gap-2 p-3 rounded-xl border-2 transition-colors',
-                marked
-                  ? 'border-terracotta-400 bg-panel-tint'
-                  : 'border-option-line hover:border-option-line-hover',
+                marked ? 'border-terracotta-400 bg-panel-tint' : 'border-option-line hover:border-option-line-hover',
               )}
             >
               <span className="flex flex-row gap-1">
@@ -131,9 +129,7 @@ function StorageSection() {
           size="sm"
           disabled={!vaultPath}
           onClick={() => {
-            openInExplorer(vaultPath).catch((error: unknown) =>
-              reportFailure("Couldn't open the vault folder", error),
-            );
+            openInExplorer(vaultPath).catch((error: unknown) => reportFailure("Couldn't open the vault folder", error));
           }}
         >
           <ExternalLink size={13} aria-hidden="true" />

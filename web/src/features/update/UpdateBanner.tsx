@@ -59,12 +59,7 @@ export function UpdateBanner() {
           Download
         </button>
       )}
-      <button
-        type="button"
-        aria-label="Dismiss"
-        className="p-1 rounded-lg hover:bg-black/15"
-        onClick={dismiss}
-      >
+      <button type="button" aria-label="Dismiss" className="p-1 rounded-lg hover:bg-black/15" onClick={dismiss}>
         <X size={15} aria-hidden="true" />
       </button>
     </div>

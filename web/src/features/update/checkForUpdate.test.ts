@@ -77,7 +77,11 @@ describe('checkForUpdate', () => {
   });
 
   it('answers no update when there is no bridge at all', async () => {
-    await expect(checkForUpdate()).resolves.toMatchObject({ available: false, current: '0.1.2', error: expect.any(String) });
+    await expect(checkForUpdate()).resolves.toMatchObject({
+      available: false,
+      current: '0.1.2',
+      error: expect.any(String),
+    });
     expect(warn).toHaveBeenCalledTimes(1);
   });
 });

@@ -52,7 +52,7 @@ describe('formatRelativeDate', () => {
     expect(formatRelativeDate(stamp, now)).toMatch(/^[A-Z][a-z]{2} \d{1,2}, \d{4}$/);
   });
 
-  it('reads the records\' +00:00 offset form', () => {
+  it("reads the records' +00:00 offset form", () => {
     expect(formatRelativeDate('2026-12-15T11:59:59.500+00:00', now)).toBe('Yesterday');
     expect(formatRelativeDate('2026-12-15T12:00:00.500+00:00', now)).toBe('Today');
   });
@@ -97,7 +97,10 @@ describe('extensionEmoji', () => {
 
 describe('assetUrl', () => {
   it.each([
-    ['/Users/me/Documents/Kelvane/models/a b.stl', 'asset://localhost/%2FUsers%2Fme%2FDocuments%2FKelvane%2Fmodels%2Fa%20b.stl'],
+    [
+      '/Users/me/Documents/Kelvane/models/a b.stl',
+      'asset://localhost/%2FUsers%2Fme%2FDocuments%2FKelvane%2Fmodels%2Fa%20b.stl',
+    ],
     ['/v/100% #1?.png', 'asset://localhost/%2Fv%2F100%25%20%231%3F.png'],
     ['/v/ü.svg', 'asset://localhost/%2Fv%2F%C3%BC.svg'],
     ['', ''],

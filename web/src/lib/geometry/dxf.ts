@@ -94,16 +94,10 @@ export interface DxfTransform {
 export function dxfTransform(b: DxfBounds): DxfTransform {
   const w = b.maxX - b.minX || 1;
   const h = b.maxY - b.minY || 1;
-  const scale = Math.min(
-    (DXF_CANVAS_WIDTH - 2 * DXF_MARGIN) / w,
-    (DXF_CANVAS_HEIGHT - 2 * DXF_MARGIN) / h,
-  );
+  const scale = Math.min((DXF_CANVAS_WIDTH - 2 * DXF_MARGIN) / w, (DXF_CANVAS_HEIGHT - 2 * DXF_MARGIN) / h);
   return {
     scale,
-    toCanvas: (x, y) => [
-      (x - b.minX) * scale + DXF_MARGIN,
-      DXF_CANVAS_HEIGHT - ((y - b.minY) * scale + DXF_MARGIN),
-    ],
+    toCanvas: (x, y) => [(x - b.minX) * scale + DXF_MARGIN, DXF_CANVAS_HEIGHT - ((y - b.minY) * scale + DXF_MARGIN)],
   };
 }
 
@@ -146,7 +140,16 @@ export function dxfSteps(entities: readonly DxfEntity[]): DxfStep[] | { error: s
 /** The part of a 2D context that replaying the steps needs. */
 export type DxfContext = Pick<
   CanvasRenderingContext2D,
-  'fillStyle' | 'strokeStyle' | 'lineWidth' | 'fillRect' | 'beginPath' | 'moveTo' | 'lineTo' | 'closePath' | 'arc' | 'stroke'
+  | 'fillStyle'
+  | 'strokeStyle'
+  | 'lineWidth'
+  | 'fillRect'
+  | 'beginPath'
+  | 'moveTo'
+  | 'lineTo'
+  | 'closePath'
+  | 'arc'
+  | 'stroke'
 >;
 
 /** Fills the canvas background and strokes every step. */

@@ -3,16 +3,41 @@ import { estimatePrint, formatPrintTime, round1 } from './estimate';
 
 describe('estimatePrint', () => {
   const cases = [
-    { name: '100 mm cube at the defaults', volume: 1_000_000, speed: 60, infill: 20,
-      want: { volumeCm3: 1000, filamentLengthM: 143, weightG: 426.6, printTimeMin: 1553 } },
-    { name: '100 mm cube at speed 20, infill 100', volume: 1_000_000, speed: 20, infill: 100,
-      want: { volumeCm3: 1000, filamentLengthM: 415.8, weightG: 1240, printTimeMin: 13_542 } },
-    { name: '100 mm cube at speed 120', volume: 1_000_000, speed: 120, infill: 20,
-      want: { volumeCm3: 1000, filamentLengthM: 143, weightG: 426.6, printTimeMin: 776 } },
-    { name: '20 mm cube at the defaults', volume: 8000, speed: 60, infill: 20,
-      want: { volumeCm3: 8, filamentLengthM: 1.1, weightG: 3.4, printTimeMin: 12 } },
-    { name: 'nothing measured', volume: 0, speed: 60, infill: 20,
-      want: { volumeCm3: 0, filamentLengthM: 0, weightG: 0, printTimeMin: 0 } },
+    {
+      name: '100 mm cube at the defaults',
+      volume: 1_000_000,
+      speed: 60,
+      infill: 20,
+      want: { volumeCm3: 1000, filamentLengthM: 143, weightG: 426.6, printTimeMin: 1553 },
+    },
+    {
+      name: '100 mm cube at speed 20, infill 100',
+      volume: 1_000_000,
+      speed: 20,
+      infill: 100,
+      want: { volumeCm3: 1000, filamentLengthM: 415.8, weightG: 1240, printTimeMin: 13_542 },
+    },
+    {
+      name: '100 mm cube at speed 120',
+      volume: 1_000_000,
+      speed: 120,
+      infill: 20,
+      want: { volumeCm3: 1000, filamentLengthM: 143, weightG: 426.6, printTimeMin: 776 },
+    },
+    {
+      name: '20 mm cube at the defaults',
+      volume: 8000,
+      speed: 60,
+      infill: 20,
+      want: { volumeCm3: 8, filamentLengthM: 1.1, weightG: 3.4, printTimeMin: 12 },
+    },
+    {
+      name: 'nothing measured',
+      volume: 0,
+      speed: 60,
+      infill: 20,
+      want: { volumeCm3: 0, filamentLengthM: 0, weightG: 0, printTimeMin: 0 },
+    },
   ];
   it.each(cases)('$name', ({ volume, speed, infill, want }) => {
     expect(estimatePrint(volume, { printSpeed: speed, infill })).toEqual(want);

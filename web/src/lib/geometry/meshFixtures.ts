@@ -16,7 +16,10 @@ export function cubeTriangles(s: number): Triangle[] {
     [p(0, 0, 0), p(0, 0, 1), p(0, 1, 1), p(0, 1, 0)], // left
     [p(1, 0, 0), p(1, 1, 0), p(1, 1, 1), p(1, 0, 1)], // right
   ];
-  return quads.flatMap(([a, b, c, d]): Triangle[] => [[a, b, c], [a, c, d]]);
+  return quads.flatMap(([a, b, c, d]): Triangle[] => [
+    [a, b, c],
+    [a, c, d],
+  ]);
 }
 
 /** A binary STL of the triangles; `header` fills the start of the 80-byte header. */
@@ -27,7 +30,11 @@ export function binaryStl(triangles: readonly Triangle[], header = 'binary'): Ui
   view.setUint32(80, triangles.length, true);
   triangles.forEach((tri, r) => {
     let at = 84 + 50 * r + 12;
-    for (const v of tri) for (const c of v) { view.setFloat32(at, c, true); at += 4; }
+    for (const v of tri)
+      for (const c of v) {
+        view.setFloat32(at, c, true);
+        at += 4;
+      }
   });
   return out;
 }
@@ -35,7 +42,8 @@ export function binaryStl(triangles: readonly Triangle[], header = 'binary'): Ui
 /** An ASCII STL text of the triangles. */
 export function asciiStl(triangles: readonly Triangle[], name = 'cube'): string {
   const facets = triangles.map(
-    (t) => `  facet normal 0 0 0\n    outer loop\n${t.map((v) => `      vertex ${v.join(' ')}\n`).join('')}    endloop\n  endfacet\n`,
+    (t) =>
+      `  facet normal 0 0 0\n    outer loop\n${t.map((v) => `      vertex ${v.join(' ')}\n`).join('')}    endloop\n  endfacet\n`,
   );
   return `solid ${name}\n${facets.join('')}endsolid ${name}\n`;
 }

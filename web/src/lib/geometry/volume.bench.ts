@@ -36,13 +36,25 @@ function loaderVolume(bytes: Uint8Array): number {
 }
 
 describe(`binary STL, ${(stl.byteLength / 1e6).toFixed(1)} MB, ${TRIANGLES} triangles`, () => {
-  bench('stlVolume (floats read in place)', () => {
-    stlVolume(stl);
-  }, { iterations: 10, warmupIterations: 2 });
-  bench('binaryStlVolume', () => {
-    binaryStlVolume(stl, TRIANGLES);
-  }, { iterations: 10, warmupIterations: 2 });
-  bench('reference: STLLoader.parse + sum over positions', () => {
-    loaderVolume(stl);
-  }, { iterations: 5, warmupIterations: 1 });
+  bench(
+    'stlVolume (floats read in place)',
+    () => {
+      stlVolume(stl);
+    },
+    { iterations: 10, warmupIterations: 2 },
+  );
+  bench(
+    'binaryStlVolume',
+    () => {
+      binaryStlVolume(stl, TRIANGLES);
+    },
+    { iterations: 10, warmupIterations: 2 },
+  );
+  bench(
+    'reference: STLLoader.parse + sum over positions',
+    () => {
+      loaderVolume(stl);
+    },
+    { iterations: 5, warmupIterations: 1 },
+  );
 });

@@ -2,10 +2,17 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { asciiStl, binaryStl, cubeTriangles, reversed } from './meshFixtures';
-import { asciiStlVolume, binaryStlVolume, measureStl, modelStlVolume, objVolume, STL_NO_TRIANGLES, stlVolume } from './volume';
+import {
+  asciiStlVolume,
+  binaryStlVolume,
+  measureStl,
+  modelStlVolume,
+  objVolume,
+  STL_NO_TRIANGLES,
+  stlVolume,
+} from './volume';
 
-const TESTDATA =
-  process.env.KELVANE_TESTDATA ?? resolve(__dirname, '../../../../../shared/testdata');
+const TESTDATA = process.env.KELVANE_TESTDATA ?? resolve(__dirname, '../../../../../shared/testdata');
 
 describe('stlVolume on binary STL', () => {
   it('measures a 100 mm cube of 12 triangles and 684 bytes', () => {
@@ -60,7 +67,14 @@ describe('stlVolume on binary STL', () => {
     },
     {
       name: 'NaN coordinates',
-      bytes: () => binaryStl([[[NaN, 0, 0], [1, 0, 0], [0, 1, 1]]]),
+      bytes: () =>
+        binaryStl([
+          [
+            [NaN, 0, 0],
+            [1, 0, 0],
+            [0, 1, 1],
+          ],
+        ]),
     },
   ];
   it.each(zeroCases)('measures $name as 0', ({ bytes }) => {
@@ -90,7 +104,18 @@ describe('measureStl and modelStlVolume', () => {
   const meshes: Array<{ name: string; bytes: Uint8Array; triangles: number; volume: number }> = [
     { name: 'a binary cube', bytes: binaryStl(cubeTriangles(10)), triangles: 12, volume: 1000 },
     { name: 'an ASCII cube', bytes: text(asciiStl(cubeTriangles(10))), triangles: 12, volume: 1000 },
-    { name: 'one flat triangle', bytes: binaryStl([[[0, 0, 0], [1, 0, 0], [0, 1, 0]]]), triangles: 1, volume: 0 },
+    {
+      name: 'one flat triangle',
+      bytes: binaryStl([
+        [
+          [0, 0, 0],
+          [1, 0, 0],
+          [0, 1, 0],
+        ],
+      ]),
+      triangles: 1,
+      volume: 0,
+    },
   ];
   it.each(meshes)('measures $name', ({ bytes, triangles, volume }) => {
     expect(measureStl(bytes).triangles).toBe(triangles);
@@ -144,7 +169,11 @@ describe('objVolume', () => {
   });
 
   it('gives the same volume for the reversed winding', () => {
-    const rev = quads.split('\n').filter(Boolean).map((l) => 'f ' + l.slice(2).split(' ').reverse().join(' ')).join('\n');
+    const rev = quads
+      .split('\n')
+      .filter(Boolean)
+      .map((l) => 'f ' + l.slice(2).split(' ').reverse().join(' '))
+      .join('\n');
     expect(objVolume(cubeV + rev)).toBeCloseTo(1, 9);
   });
 });
@@ -155,7 +184,10 @@ interface ExpectedMesh {
 }
 
 describe('the mesh corpus', () => {
-  const expected = JSON.parse(readFileSync(join(TESTDATA, 'meshes/EXPECTED.json'), 'utf8')).files as Record<string, ExpectedMesh>;
+  const expected = JSON.parse(readFileSync(join(TESTDATA, 'meshes/EXPECTED.json'), 'utf8')).files as Record<
+    string,
+    ExpectedMesh
+  >;
   // Files whose reference volume needs more than the OBJ rule reads: relative
   // (negative) indices, which the rule skips, and "\" line continuations with
   // non-convex polygons, which the fan does not triangulate as the reference does.

@@ -18,9 +18,15 @@ export const STL_ASCII_PROBE_BYTES = 256;
 export const STL_TRIANGLE_LIMIT = 10_000_000;
 
 function tripleProduct(
-  ax: number, ay: number, az: number,
-  bx: number, by: number, bz: number,
-  cx: number, cy: number, cz: number,
+  ax: number,
+  ay: number,
+  az: number,
+  bx: number,
+  by: number,
+  bz: number,
+  cx: number,
+  cy: number,
+  cz: number,
 ): number {
   return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
 }
@@ -51,9 +57,15 @@ function measureBinary(view: DataView, count: number): StlMeasure {
   for (; r < count; r++, at += STL_RECORD_BYTES) {
     if (at + 36 > size) break;
     sum += tripleProduct(
-      view.getFloat32(at, true), view.getFloat32(at + 4, true), view.getFloat32(at + 8, true),
-      view.getFloat32(at + 12, true), view.getFloat32(at + 16, true), view.getFloat32(at + 20, true),
-      view.getFloat32(at + 24, true), view.getFloat32(at + 28, true), view.getFloat32(at + 32, true),
+      view.getFloat32(at, true),
+      view.getFloat32(at + 4, true),
+      view.getFloat32(at + 8, true),
+      view.getFloat32(at + 12, true),
+      view.getFloat32(at + 16, true),
+      view.getFloat32(at + 20, true),
+      view.getFloat32(at + 24, true),
+      view.getFloat32(at + 28, true),
+      view.getFloat32(at + 32, true),
     );
   }
   return { volume: volumeOf(sum), triangles: r };

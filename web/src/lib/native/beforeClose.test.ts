@@ -7,7 +7,11 @@ describe('beforeClose', () => {
   it.each<[string, BeforeCloseTask[], string[]]>([
     ['no task', [], []],
     ['tasks that finish', [async () => [], async () => []], []],
-    ['a task with failures', [async () => ['notes of project p not saved: disk full'], async () => []], ['notes of project p not saved: disk full']],
+    [
+      'a task with failures',
+      [async () => ['notes of project p not saved: disk full'], async () => []],
+      ['notes of project p not saved: disk full'],
+    ],
     [
       'a task that rejects or throws',
       [

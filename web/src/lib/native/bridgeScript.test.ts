@@ -74,7 +74,7 @@ describe('the bridge script', () => {
     expect(calls).toEqual(size <= 4 * 1024 * 1024 ? [0] : [0, 4 * 1024 * 1024, 8 * 1024 * 1024]);
   });
 
-  it('rejects with the extension\'s text, and when the file changes size while read', async () => {
+  it("rejects with the extension's text, and when the file changes size while read", async () => {
     const files = new Map([['/v/f.stl', new Uint8Array(5 * 1024 * 1024)]]);
     const parts = partsOf(files);
     const window = runBridge((path, offset, scratch) => {

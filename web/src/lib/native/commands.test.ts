@@ -9,25 +9,69 @@ type Case = [string, () => Promise<unknown>, string, Record<string, unknown>];
 const CASES: Case[] = [
   ['initializeVault', () => client.initializeVault(), 'initialize_vault', {}],
   ['getVaultPath', () => client.getVaultPath(), 'get_vault_path', {}],
-  ['getModels without a filter', () => client.getModels(), 'get_models',
-    { category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null }],
-  ['getModels with part of a filter', () => client.getModels({ maker_category: 'tool', extension: 'stl' }), 'get_models',
-    { category: null, extension: 'stl', projectId: null, tagId: null, search: null, makerCategory: 'tool' }],
-  ['getModels with every field',
-    () => client.getModels({ category: 'THREE_D', extension: 'obj', project_id: 'p', tag_id: 't', search: 'gear', maker_category: 'art' }),
-    'get_models', { category: 'THREE_D', extension: 'obj', projectId: 'p', tagId: 't', search: 'gear', makerCategory: 'art' }],
-  ['getModels keeps an empty search text', () => client.getModels({ search: '' }), 'get_models',
-    { category: null, extension: null, projectId: null, tagId: null, search: '', makerCategory: null }],
-  ['updateModel without optionals', () => client.updateModel('m', 'Name'), 'update_model',
-    { id: 'm', name: 'Name', description: null, makerCategory: null }],
-  ['updateModel with all', () => client.updateModel('m', 'Name', 'd', 'prop'), 'update_model',
-    { id: 'm', name: 'Name', description: 'd', makerCategory: 'prop' }],
+  [
+    'getModels without a filter',
+    () => client.getModels(),
+    'get_models',
+    { category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null },
+  ],
+  [
+    'getModels with part of a filter',
+    () => client.getModels({ maker_category: 'tool', extension: 'stl' }),
+    'get_models',
+    { category: null, extension: 'stl', projectId: null, tagId: null, search: null, makerCategory: 'tool' },
+  ],
+  [
+    'getModels with every field',
+    () =>
+      client.getModels({
+        category: 'THREE_D',
+        extension: 'obj',
+        project_id: 'p',
+        tag_id: 't',
+        search: 'gear',
+        maker_category: 'art',
+      }),
+    'get_models',
+    { category: 'THREE_D', extension: 'obj', projectId: 'p', tagId: 't', search: 'gear', makerCategory: 'art' },
+  ],
+  [
+    'getModels keeps an empty search text',
+    () => client.getModels({ search: '' }),
+    'get_models',
+    { category: null, extension: null, projectId: null, tagId: null, search: '', makerCategory: null },
+  ],
+  [
+    'updateModel without optionals',
+    () => client.updateModel('m', 'Name'),
+    'update_model',
+    { id: 'm', name: 'Name', description: null, makerCategory: null },
+  ],
+  [
+    'updateModel with all',
+    () => client.updateModel('m', 'Name', 'd', 'prop'),
+    'update_model',
+    { id: 'm', name: 'Name', description: 'd', makerCategory: 'prop' },
+  ],
   ['deleteModel', () => client.deleteModel('m'), 'delete_model', { id: 'm' }],
-  ['importFileToProject without optionals', () => client.importFileToProject('p', '/a.stl'), 'import_file_to_project',
-    { projectId: 'p', filePath: '/a.stl', name: null, description: null, makerCategory: null }],
-  ['importFileToProject with name and category', () => client.importFileToProject('p', '/a.stl', 'A', 'tool'),
-    'import_file_to_project', { projectId: 'p', filePath: '/a.stl', name: 'A', description: null, makerCategory: 'tool' }],
-  ['extractZipToProject', () => client.extractZipToProject('p', '/a.zip'), 'extract_zip_to_project', { projectId: 'p', zipPath: '/a.zip' }],
+  [
+    'importFileToProject without optionals',
+    () => client.importFileToProject('p', '/a.stl'),
+    'import_file_to_project',
+    { projectId: 'p', filePath: '/a.stl', name: null, description: null, makerCategory: null },
+  ],
+  [
+    'importFileToProject with name and category',
+    () => client.importFileToProject('p', '/a.stl', 'A', 'tool'),
+    'import_file_to_project',
+    { projectId: 'p', filePath: '/a.stl', name: 'A', description: null, makerCategory: 'tool' },
+  ],
+  [
+    'extractZipToProject',
+    () => client.extractZipToProject('p', '/a.zip'),
+    'extract_zip_to_project',
+    { projectId: 'p', zipPath: '/a.zip' },
+  ],
   ['createProject', () => client.createProject('P'), 'create_project', { name: 'P' }],
   ['getProjects', () => client.getProjects(), 'get_projects', {}],
   ['getProject', () => client.getProject('p'), 'get_project', { id: 'p' }],
@@ -43,9 +87,18 @@ const CASES: Case[] = [
   ['setModelTags', () => client.setModelTags('m', ['a', 'b']), 'set_model_tags', { modelId: 'm', tagIds: ['a', 'b'] }],
   ['setModelTags with none', () => client.setModelTags('m', []), 'set_model_tags', { modelId: 'm', tagIds: [] }],
   ['addTagToModel', () => client.addTagToModel('m', 't'), 'add_tag_to_model', { modelId: 'm', tagId: 't' }],
-  ['saveThumbnail', () => client.saveThumbnail('m', 'data:image/png;base64,AAAA'), 'save_thumbnail',
-    { modelId: 'm', base64Data: 'data:image/png;base64,AAAA' }],
-  ['importCoverImage', () => client.importCoverImage('m', '/c.jpg'), 'import_cover_image', { modelId: 'm', imagePath: '/c.jpg' }],
+  [
+    'saveThumbnail',
+    () => client.saveThumbnail('m', 'data:image/png;base64,AAAA'),
+    'save_thumbnail',
+    { modelId: 'm', base64Data: 'data:image/png;base64,AAAA' },
+  ],
+  [
+    'importCoverImage',
+    () => client.importCoverImage('m', '/c.jpg'),
+    'import_cover_image',
+    { modelId: 'm', imagePath: '/c.jpg' },
+  ],
   ['findViewer', () => client.findViewer(), 'find_viewer', {}],
   ['openInViewer', () => client.openInViewer('/a.stl'), 'open_in_viewer', { filePath: '/a.stl' }],
   ['openInExplorer', () => client.openInExplorer('/a.stl'), 'open_in_explorer', { path: '/a.stl' }],
@@ -107,11 +160,14 @@ describe('shell operations', () => {
     await expect(openExternal('file:///etc/passwd')).rejects.toBe('refused');
   });
 
-  it('openDialog sends its options and answers the panel\'s value', async () => {
+  it("openDialog sends its options and answers the panel's value", async () => {
     const bridge = installFakeBridge({ 'plugin:dialog|open': () => ['/a.stl', '/b.svg'] });
     const filters = [{ name: 'Images', extensions: ['png', 'jpg'] }];
     await expect(openDialog({ multiple: true, filters })).resolves.toEqual(['/a.stl', '/b.svg']);
-    expect(bridge.calls[0]).toStrictEqual({ cmd: 'plugin:dialog|open', args: { options: { multiple: true, filters } } });
+    expect(bridge.calls[0]).toStrictEqual({
+      cmd: 'plugin:dialog|open',
+      args: { options: { multiple: true, filters } },
+    });
   });
 });
 

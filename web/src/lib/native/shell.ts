@@ -32,10 +32,7 @@ export function openDialog(options: OpenDialogOptions = {}): Promise<string | st
 
 /** One file-drop event of the window; the paths are absolute. */
 export type DragDropEvent =
-  | { type: 'enter'; paths: string[] }
-  | { type: 'over' }
-  | { type: 'drop'; paths: string[] }
-  | { type: 'leave' };
+  { type: 'enter'; paths: string[] } | { type: 'over' } | { type: 'drop'; paths: string[] } | { type: 'leave' };
 
 /** The window events through which the shell reports files dragged over it. */
 export const DRAG_EVENTS = {

@@ -13,7 +13,6 @@ import { fitCameraTo } from './fitCamera';
 import { ModelLoaded } from './ModelLoaded';
 import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, PREVIEW, START_CAMERA } from './previewConstants';
 
-
 /** One material shared by every preview. */
 let sharedMaterial: MeshStandardMaterial | null = null;
 function previewMaterial(): MeshStandardMaterial {

@@ -19,9 +19,7 @@ import { holdLoad, useHeldLoad, type HeldLoad, type LoaderClass } from './modelC
 import { configureGltfLoader } from './gltfDecoders';
 
 /** What a loader gives: one geometry (STL) or an object tree (the rest). */
-export type LoadedModel =
-  | { kind: 'geometry'; geometry: BufferGeometry }
-  | { kind: 'object'; object: Object3D };
+export type LoadedModel = { kind: 'geometry'; geometry: BufferGeometry } | { kind: 'object'; object: Object3D };
 
 type OnError = (err: unknown) => void;
 

@@ -18,7 +18,12 @@ import { disposeLoaded } from './disposeLoaded';
 /** A three.js loader class as the scene layer takes it. */
 export interface LoaderClass<T> {
   new (): {
-    load(url: string, onLoad: (value: T) => void, onProgress?: (event: ProgressEvent) => void, onError?: (error: unknown) => void): void;
+    load(
+      url: string,
+      onLoad: (value: T) => void,
+      onProgress?: (event: ProgressEvent) => void,
+      onError?: (error: unknown) => void,
+    ): void;
   };
 }
 

@@ -13,7 +13,10 @@ const geometry = (coordinates: number[]): LoadedModel => {
 describe('assertDrawable', () => {
   it.each([
     ['an STL geometry without vertices', geometry([])],
-    ['an STL geometry without a position attribute', { kind: 'geometry', geometry: new BufferGeometry() } as LoadedModel],
+    [
+      'an STL geometry without a position attribute',
+      { kind: 'geometry', geometry: new BufferGeometry() } as LoadedModel,
+    ],
   ])('refuses %s', (_name, loaded) => {
     expect(() => assertDrawable(loaded)).toThrow(STL_NO_TRIANGLES);
   });

@@ -10,7 +10,10 @@ const files: Array<[string, string]> = [
   ['a mesh without materials', [...square, 'f 1 2 3', 'f 1 3 4'].join('\n')],
   ['two objects, one with a line', [...square, 'o Plate', 'f 1 2 3', 'o Edge', 'l 1 2 3'].join('\n')],
   ['points', [...square, 'p 1 2 3 4'].join('\n')],
-  ['one mesh in two materials, with normals and flat shading', [...square, 'vn 0 0 1', 's off', 'usemtl red', 'f 1//1 2//1 3//1', 'usemtl blue', 'f 1//1 3//1 4//1'].join('\n')],
+  [
+    'one mesh in two materials, with normals and flat shading',
+    [...square, 'vn 0 0 1', 's off', 'usemtl red', 'f 1//1 2//1 3//1', 'usemtl blue', 'f 1//1 3//1 4//1'].join('\n'),
+  ],
 ];
 
 /** What a drawn OBJ group is made of, as plain data. */
@@ -22,9 +25,15 @@ function shape(group: ReturnType<typeof objGroup>) {
     return {
       type: child.type,
       name: child.name,
-      attributes: Object.fromEntries(Object.entries(geometry.attributes).map(([k, a]) => [k, [...(a.array as Float32Array)]])),
+      attributes: Object.fromEntries(
+        Object.entries(geometry.attributes).map(([k, a]) => [k, [...(a.array as Float32Array)]]),
+      ),
       groups: geometry.groups,
-      materials: materials.map((m) => ({ type: m.type, name: m.name, flat: (m as Material & { flatShading?: boolean }).flatShading })),
+      materials: materials.map((m) => ({
+        type: m.type,
+        name: m.name,
+        flat: (m as Material & { flatShading?: boolean }).flatShading,
+      })),
     };
   });
 }

@@ -70,7 +70,12 @@ export function objGroup(parts: ObjPart[]): Group {
     for (const g of part.groups) geometry.addGroup(g.start, g.count, g.materialIndex);
     const materials = part.materials.map((json) => loader.parse(json as Parameters<MaterialLoader['parse']>[0]));
     const material = part.multi ? materials : materials[0]!;
-    const object = part.kind === 'lines' ? new LineSegments(geometry, material) : part.kind === 'points' ? new Points(geometry, material) : new Mesh(geometry, material);
+    const object =
+      part.kind === 'lines'
+        ? new LineSegments(geometry, material)
+        : part.kind === 'points'
+          ? new Points(geometry, material)
+          : new Mesh(geometry, material);
     object.name = part.name;
     group.add(object);
   }
