@@ -16,13 +16,8 @@ git ls-files 'native/*.cpp' 'native/*.h' | xargs clang-format --dry-run -Werror
 echo "== web: install, type checks, lint and unit tests"
 (cd web && npm ci --no-audit --no-fund && npx tsc --noEmit -p tsconfig.e2e.json && npx eslint src && npx vitest run)
 
-# The web formatter's check (web/.prettierrc.json). Off until the whole web
-# tree is reformatted in one commit of its own, after the open branches have
-# landed; KELVANE_WEB_FORMAT_CHECK=1 runs it now.
-if [ "${KELVANE_WEB_FORMAT_CHECK:-0}" = 1 ]; then
-  echo "== web: formatting"
-  (cd web && npm run --silent format:check)
-fi
+echo "== web: formatting (web/.prettierrc.json)"
+(cd web && npm run --silent format:check)
 
 echo "== native: build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_AUTOMATION=ON -DKELVANE_WERROR=ON
