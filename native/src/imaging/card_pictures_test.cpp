@@ -41,7 +41,8 @@ class TempDir {
 };
 
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 Fd open_file(const std::string& path) { return Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
@@ -212,6 +213,7 @@ class ScalerTest : public ::testing::Test {
     vips::VImage xy = vips::VImage::xyz(w, h);
     vips::VImage one = ((xy[0] * 7 + xy[1] * 3) % 256).cast(VIPS_FORMAT_UCHAR);
     std::vector<vips::VImage> planes;
+    planes.reserve(static_cast<size_t>(bands));
     for (int b = 0; b < bands; ++b) planes.push_back(b == 0 ? one : (one + b * 40) % 256);
     void* buf = nullptr;
     size_t len = 0;
@@ -385,6 +387,7 @@ TEST(CardPicturesTest, ConcurrentRequestsForOnePictureMakeItOnce) {
     CardPictures pictures(std::move(cache), scaler, 4);
     constexpr int kRequests = 12;
     std::vector<std::thread> callers;
+    callers.reserve(kRequests);
     for (int i = 0; i < kRequests; ++i) {
       callers.emplace_back(
           [&] { pictures.request(open_file(source), key_of(source, 256), answers.done()); });

@@ -27,6 +27,7 @@ TEST_P(PageDeathsTest, ReloadsUntilTheThirdDeathWithinThirtySeconds) {
   PageDeaths deaths;
   const PageDeaths::Clock::time_point start{seconds(1000)};
   std::vector<bool> answers;
+  answers.reserve(c.deaths.size());
   for (milliseconds at : c.deaths) answers.push_back(deaths.record(start + at));
   EXPECT_EQ(answers, c.reloads);
   EXPECT_EQ(deaths.gave_up(), !c.reloads.empty() && !c.reloads.back());
