@@ -7,7 +7,7 @@ import { chmodSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By } from 'selenium-webdriver';
-import { startApp, testdataDir, type App } from './harness';
+import { retryWhileReplaced, startApp, testdataDir, type App } from './harness';
 
 const READ_ONLY = 'attempt to write a readonly database';
 const allModels = { category: null, extension: null, projectId: null, tagId: null, search: null, makerCategory: null };
@@ -68,10 +68,14 @@ describe('a failed delete in the window', () => {
   const notices = () => app.driver.findElements(By.css('[data-testid="failure-notice"]'));
 
   async function deleteFromCard(): Promise<void> {
-    const [tile] = await card();
-    await app.driver.actions().move({ origin: tile! }).perform();
-    await tile!.findElement(By.css('[data-testid="model-card-menu"]')).click();
-    await tile!.findElement(By.xpath('.//button[@role="menuitem"][normalize-space()="Delete"]')).click();
+    // The list may be loaded again after a failure, replacing the card under the pointer.
+    await retryWhileReplaced(async () => {
+      const [tile] = await card();
+      if (!tile) throw Object.assign(new Error('no card'), { name: 'NoSuchElementError' });
+      await app.driver.actions().move({ origin: tile }).perform();
+      await tile.findElement(By.css('[data-testid="model-card-menu"]')).click();
+      await tile.findElement(By.xpath('.//button[@role="menuitem"][normalize-space()="Delete"]')).click();
+    });
   }
 
   it("shows what failed with the database's text, in view and readable; the card and the file stay", async () => {

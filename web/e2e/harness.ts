@@ -216,7 +216,9 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       const deadline = Date.now() + 10_000;
       while (appPid && running(appPid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
       if (appPid && running(appPid)) process.kill(appPid, 'SIGKILL');
-      if (ownHome) rmSync(home, { recursive: true, force: true });
+      // The web process may still be writing its shader cache into the home
+      // for a moment after the application has gone.
+      if (ownHome) rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
 }
@@ -260,6 +262,25 @@ export async function waitForValue<T>(
       throw new Error(`${what}: last seen ${JSON.stringify(last)}`);
     });
   return last as T;
+}
+
+/**
+ * Runs `steps` (finding elements and acting on them) again while the page replaces what they found
+ * between the find and the act (a re-rendered list), until `timeout`.
+ */
+export async function retryWhileReplaced(steps: () => Promise<void>, timeout = 15_000): Promise<void> {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    try {
+      await steps();
+      return;
+    } catch (error) {
+      const name = (error as { name?: string }).name;
+      const replaced = name === 'StaleElementReferenceError' || name === 'NoSuchElementError';
+      if (!replaced || Date.now() > deadline) throw error;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
 }
 
 /**

@@ -8,7 +8,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, until, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { countOf, invokeEach, startApp, testdataDir, waitForSelector, type App, type SeedLine } from './harness';
+import {
+  countOf,
+  invokeEach,
+  retryWhileReplaced,
+  startApp,
+  testdataDir,
+  waitForSelector,
+  type App,
+  type SeedLine,
+} from './harness';
 import { tinyPng } from './largeVault';
 import { cardIds, pageUrl, waitCount, waitLoaded } from './libraryPage';
 
@@ -77,7 +86,8 @@ async function steady(app: App, id: string): Promise<void> {
   await app.driver.wait(async () => {
     await app.driver.sleep(100);
     const now = await rect();
-    const still = now === last;
+    // A card not laid out yet (the grid between two layouts) is not still.
+    const still = now !== undefined && now === last;
     last = now;
     return still;
   }, 15_000);
@@ -214,7 +224,8 @@ describe('the model library page', () => {
     // The grid goes back to more columns once the panel has closed.
     const id = await projectCardId(app);
     await steady(app, id);
-    await (await card(app, id)).click();
+    // The grid may lay its cards out once more as the panel's room comes back.
+    await retryWhileReplaced(async () => (await card(app, id)).click());
     await app.driver.wait(
       async () => (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`,
       5_000,
