@@ -11,7 +11,7 @@ import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { threeMfPackage } from '../src/lib/geometry/meshFixtures';
 import { bigStl } from './bigModels';
-import { startApp, testdataDir, waitForScript, waitForSelector, type App } from './harness';
+import { allModels, startApp, testdataDir, waitForScript, waitForSelector, type App } from './harness';
 import { seedVault, type Seed } from './seedVault';
 
 // A glTF cube (positions and indices in an embedded buffer).
@@ -80,21 +80,6 @@ function texturedGltf(png: string): Uint8Array {
 
 const mesh = (rel: string) => join(testdataDir, 'meshes', rel);
 const drawingFile = (rel: string) => join(testdataDir, 'drawings', rel);
-
-interface ListedModel {
-  id: string;
-  thumbnail_path: string | null;
-}
-
-const allModels = (app: App) =>
-  app.invoke<ListedModel[]>('get_models', {
-    category: null,
-    extension: null,
-    projectId: null,
-    tagId: null,
-    search: null,
-    makerCategory: null,
-  });
 
 async function openLibrary(app: App, type: '3D Models' | 'Laser & Cut Models'): Promise<void> {
   await app.driver.get('kelvane://localhost/models');

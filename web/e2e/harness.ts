@@ -223,6 +223,23 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
   };
 }
 
+/** A model as the window's lists answer it, as far as the tests read it. */
+export interface ListedModel {
+  id: string;
+  thumbnail_path: string | null;
+}
+
+/** Every model of the library, through the page's bridge, no filter set. */
+export const allModels = (app: App) =>
+  app.invoke<ListedModel[]>('get_models', {
+    category: null,
+    extension: null,
+    projectId: null,
+    tagId: null,
+    search: null,
+    makerCategory: null,
+  });
+
 // Runs `lines` through the command driver in one go; every answer must be ok.
 export function invokeEach<T>(home: string, lines: SeedLine[]): T[] {
   return runDriver(home, lines).map((answer, i) => {

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bigStl } from './bigModels';
-import { startApp, testdataDir, waitForSelector, waitForValue, type App } from './harness';
+import { allModels, startApp, testdataDir, waitForSelector, waitForValue, type App } from './harness';
 import { seedVault, type Seed } from './seedVault';
 
 const mesh = (rel: string) => join(testdataDir, 'meshes', rel);
@@ -35,20 +35,6 @@ function corpusModels(prefix: string, count: number): Seed[] {
   });
 }
 
-interface ListedModel {
-  id: string;
-  thumbnail_path: string | null;
-}
-
-const allModels = (app: App) =>
-  app.invoke<ListedModel[]>('get_models', {
-    category: null,
-    extension: null,
-    projectId: null,
-    tagId: null,
-    search: null,
-    makerCategory: null,
-  });
 const missing = async (app: App) => (await allModels(app)).filter((m) => !m.thumbnail_path).length;
 
 /** The web process of the window: the application's WebKitWebProcess child. */
