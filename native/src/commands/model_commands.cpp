@@ -30,7 +30,6 @@ constexpr const char* kUpdateModel =
     "WHERE id = ?5";
 constexpr const char* kSelectModelFiles =
     "SELECT file_path, thumbnail_path FROM models WHERE id = ?1";
-constexpr const char* kDeleteModel = "DELETE FROM models WHERE id = ?1";
 constexpr const char* kRecentModels =
     "SELECT " KELVANE_MODEL_COLUMNS("") " FROM models "
     "ORDER BY created_at DESC LIMIT ?1";
@@ -147,7 +146,7 @@ Result<void> delete_model(AppState& state, std::string id) {
       id);
   if (!files) return std::unexpected(files.error());
   // Link rows go with the model through the cascades.
-  if (auto r = db::execute(*db, kDeleteModel, id); !r) return r;
+  if (auto r = db::execute(*db, db::kDeleteModel, id); !r) return r;
   remove_stored_files(*db, files->file_path, files->thumbnail_path);
   return {};
 }
