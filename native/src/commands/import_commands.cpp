@@ -10,6 +10,7 @@
 
 #include "commands/open_db.h"
 #include "commands/pending_files.h"
+#include "commands/staged_copy.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
 #include "db/model_sql.h"
@@ -18,7 +19,6 @@
 #include "imaging/thumbnail.h"
 #include "models/category.h"
 #include "platform/clock.h"
-#include "platform/file_copy.h"
 #include "platform/ids.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"
@@ -75,27 +75,15 @@ Result<Model> store_copy(const std::string& vault, const std::string& file_path,
   if (auto too_long = path_limit_error(join_path(target.files, name), name)) {
     return std::unexpected(*too_long);
   }
-  if (auto size = regular_file_size(file_path); size) {
-    if (auto fits = check_free_space(target.files_fd.get(), *size, "the file"); !fits) {
-      return std::unexpected(fits.error());
-    }
-  }
-  const Fd staging = open_staging_folder(vault);
-  auto staged = StagedFile::create(staging.get(), target.files_fd.get());
-  if (!staged) return std::unexpected("Copy failed: " + staged.error());
-  auto copied = copy_file_into(file_path, staged->fd());
-  if (!copied) return std::unexpected("Copy failed: " + copied.error());
-  if (copied->copied != copied->source_size) {
-    return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
-                           " bytes, the source " + std::to_string(copied->source_size));
-  }
+  auto staged = stage_copy(vault, target.files_fd.get(), file_path);
+  if (!staged) return std::unexpected(staged.error());
   if (auto r = pending.record({{join_path(target.files, name), true},
                                {join_path(target.images, source.id + ".png"), false}});
       !r) {
     return std::unexpected(r.error());
   }
   auto placed = staged->place(name);
-  if (!placed) return std::unexpected("Copy failed: " + placed.error());
+  if (!placed) return std::unexpected(copy_failure(placed.error()));
   stored = {placed->name, !placed->shared};
 
   const std::string path = join_path(target.files, placed->name);
