@@ -10,6 +10,7 @@
 
 #include "commands/open_db.h"
 #include "commands/pending_files.h"
+#include "commands/staged_copy.h"
 #include "commands/stored_files.h"
 #include "commands/vault_layout.h"
 #include "db/model_sql.h"
@@ -18,7 +19,6 @@
 #include "imaging/thumbnail.h"
 #include "models/category.h"
 #include "platform/clock.h"
-#include "platform/file_copy.h"
 #include "platform/ids.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"
@@ -75,27 +75,15 @@ Result<Model> store_copy(const std::string& vault, const std::string& file_path,
   if (auto too_long = path_limit_error(join_path(target.files, name), name)) {
     return std::unexpected(*too_long);
   }
-  if (auto size = regular_file_size(file_path); size) {
-    if (auto fits = check_free_space(target.files_fd.get(), *size, "the file"); !fits) {
-      return std::unexpected(fits.error());
-    }
-  }
-  const Fd staging = open_staging_folder(vault);
-  auto staged = StagedFile::create(staging.get(), target.files_fd.get());
-  if (!staged) return std::unexpected("Copy failed: " + staged.error());
-  auto copied = copy_file_into(file_path, staged->fd());
-  if (!copied) return std::unexpected("Copy failed: " + copied.error());
-  if (copied->copied != copied->source_size) {
-    return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
-                           " bytes, the source " + std::to_string(copied->source_size));
-  }
+  auto staged = stage_copy(vault, target.files_fd.get(), file_path);
+  if (!staged) return std::unexpected(staged.error());
   if (auto r = pending.record({{join_path(target.files, name), true},
                                {join_path(target.images, source.id + ".png"), false}});
       !r) {
     return std::unexpected(r.error());
   }
   auto placed = staged->place(name);
-  if (!placed) return std::unexpected("Copy failed: " + placed.error());
+  if (!placed) return std::unexpected(copy_failure(placed.error()));
   stored = {placed->name, !placed->shared};
 
   const std::string path = join_path(target.files, placed->name);
@@ -132,6 +120,39 @@ Result<void> insert_model(db::Database& db, const Model& m) {
                      m.maker_category, m.created_at, m.updated_at);
 }
 
+// Writes model `m` and its link to `project_id` in one transaction.
+Result<void> insert_linked_model(db::Database& db, const std::string& project_id, const Model& m) {
+  auto tx = db::Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = insert_model(db, m); !r) return r;
+  if (auto r = db::execute(db, db::kLinkModel, new_id(), project_id, m.id); !r) {
+    return std::unexpected(link_failure_text(db, project_id, r.error()));
+  }
+  return tx->commit();
+}
+
+// The body every single import shares once its target and database are
+// open: copies the file into `target` (recorded in `pending`), fills in the
+// model from the arguments and writes it with `record` (a callable taking the
+// Model and returning Result<void>). A model that can't be recorded takes its
+// copy and thumbnail with it, and `record`'s error passes through unchanged.
+template <typename Record>
+Result<Model> import_into(PendingFiles& pending, const std::string& vault,
+                          const std::string& file_path, const Source& source, const Target& target,
+                          std::optional<std::string> name, std::optional<std::string> description,
+                          std::optional<std::string> maker_category, Record record) {
+  StoredCopy stored;
+  auto model = store_copy(vault, file_path, source, target, pending, stored);
+  if (!model) return model;
+  fill_arguments(*model, file_path, std::move(name), std::move(description),
+                 std::move(maker_category));
+  if (auto r = record(*model); !r) {
+    remove_copy(target, stored, *model);
+    return std::unexpected(r.error());
+  }
+  return model;
+}
+
 }  // namespace
 
 Result<Model> import_model(AppState& state, PathArg file_path, std::optional<std::string> name,
@@ -147,16 +168,9 @@ Result<Model> import_model(AppState& state, PathArg file_path, std::optional<std
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
   PendingFiles pending(*db);
-  StoredCopy stored;
-  auto model = store_copy(vault, file_path, *source, *target, pending, stored);
-  if (!model) return model;
-  fill_arguments(*model, file_path, std::move(name), std::move(description),
-                 std::move(maker_category));
-  if (auto r = insert_model(*db, *model); !r) {
-    remove_copy(*target, stored, *model);
-    return std::unexpected(r.error());
-  }
-  return model;
+  return import_into(pending, vault, file_path, *source, *target, std::move(name),
+                     std::move(description), std::move(maker_category),
+                     [&](const Model& model) { return insert_model(*db, model); });
 }
 
 Result<Model> import_file_to_project(AppState& state, std::string project_id, PathArg file_path,
@@ -175,27 +189,20 @@ Result<Model> import_file_to_project(AppState& state, std::string project_id, Pa
   }
   auto target = open_target(*folder);
   if (!target) return std::unexpected(target.error());
-  PendingFiles pending(*db);
-  StoredCopy stored;
-  auto model = store_copy(vault, file_path, *source, *target, pending, stored);
-  if (!model) return model;
-  fill_arguments(*model, file_path, std::move(name), std::move(description),
-                 std::move(maker_category));
   // The model and its link are written together: a project that another
   // process deleted meanwhile leaves neither the row nor the copy.
-  auto recorded = [&]() -> Result<void> {
-    auto tx = db::Transaction::begin(*db);
-    if (!tx) return std::unexpected(tx.error());
-    if (auto r = insert_model(*db, *model); !r) return r;
-    if (auto r = db::execute(*db, db::kLinkModel, new_id(), project_id, model->id); !r) {
-      return std::unexpected(link_failure_text(*db, project_id, r.error()));
-    }
-    return tx->commit();
-  }();
-  if (!recorded) {
-    remove_copy(*target, stored, *model);
-    if (recorded.error().starts_with(kProjectGone)) remove_empty_project_folder(*folder);
-    return std::unexpected(recorded.error());
+  bool project_gone = false;
+  auto record = [&](const Model& model) {
+    auto recorded = insert_linked_model(*db, project_id, model);
+    if (!recorded) project_gone = recorded.error().starts_with(kProjectGone);
+    return recorded;
+  };
+  PendingFiles pending(*db);
+  auto model = import_into(pending, vault, file_path, *source, *target, std::move(name),
+                           std::move(description), std::move(maker_category), record);
+  if (!model) {
+    if (project_gone) remove_empty_project_folder(*folder);
+    return model;
   }
   model->project_id = std::move(project_id);
   return model;

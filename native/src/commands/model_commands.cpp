@@ -8,6 +8,7 @@
 #include "commands/stored_files.h"
 #include "db/model_sql.h"
 #include "db/row_readers.h"
+#include "models/category.h"
 #include "platform/clock.h"
 
 namespace kelvane {
@@ -30,7 +31,6 @@ constexpr const char* kUpdateModel =
     "WHERE id = ?5";
 constexpr const char* kSelectModelFiles =
     "SELECT file_path, thumbnail_path FROM models WHERE id = ?1";
-constexpr const char* kDeleteModel = "DELETE FROM models WHERE id = ?1";
 constexpr const char* kRecentModels =
     "SELECT " KELVANE_MODEL_COLUMNS("") " FROM models "
     "ORDER BY created_at DESC LIMIT ?1";
@@ -39,14 +39,12 @@ constexpr const char* kProjectModels =
     "FROM models m JOIN project_models pm ON pm.model_id = m.id WHERE pm.project_id = ?1 "
     "ORDER BY m.created_at DESC";
 
-constexpr std::array<const char*, 6> kStatCounts = {
-    "SELECT COUNT(*) FROM models",
-    "SELECT COUNT(*) FROM projects",
-    "SELECT COUNT(*) FROM models WHERE category = 'THREE_D'",
-    "SELECT COUNT(*) FROM models WHERE category = 'LASER_VECTOR'",
-    "SELECT COUNT(*) FROM models WHERE category = 'LASER_RASTER'",
-    "SELECT COUNT(*) FROM models WHERE category = 'OTHER'",
-};
+constexpr const char* kCountModels = "SELECT COUNT(*) FROM models";
+constexpr const char* kCountProjects = "SELECT COUNT(*) FROM projects";
+constexpr const char* kCountCategory = "SELECT COUNT(*) FROM models WHERE category = ?1";
+// The categories the stats count, in the order VaultStats lists them.
+constexpr std::array<std::string_view, 4> kCountedCategories = {kThreeD, kLaserVector, kLaserRaster,
+                                                                kOther};
 
 // One list filter: its join, its condition with "{}" for the parameter
 // number, and its parameter.
@@ -147,7 +145,7 @@ Result<void> delete_model(AppState& state, std::string id) {
       id);
   if (!files) return std::unexpected(files.error());
   // Link rows go with the model through the cascades.
-  if (auto r = db::execute(*db, kDeleteModel, id); !r) return r;
+  if (auto r = db::execute(*db, db::kDeleteModel, id); !r) return r;
   remove_stored_files(*db, files->file_path, files->thumbnail_path);
   return {};
 }
@@ -167,13 +165,24 @@ Result<ModelListJson> get_project_models(AppState& state, std::string project_id
 Result<VaultStats> get_stats(AppState& state) {
   auto db = open_db(state);
   if (!db) return std::unexpected(db.error());
-  std::array<int64_t, kStatCounts.size()> counts{};
-  for (size_t i = 0; i < kStatCounts.size(); ++i) {
-    auto n =
-        db::query_one(*db, kStatCounts[i], [](const db::Statement& row) { return row.integer(0); });
-    counts[i] = n ? *n : 0;  // a failing count reads 0
+  // A failing count reads 0.
+  auto count = [&](const char* sql, const auto&... values) -> int64_t {
+    auto n = db::query_one(
+        *db, sql, [](const db::Statement& row) { return row.integer(0); }, values...);
+    return n ? *n : 0;
+  };
+  const int64_t total_models = count(kCountModels);
+  const int64_t total_projects = count(kCountProjects);
+  std::array<int64_t, kCountedCategories.size()> by_category{};
+  for (size_t i = 0; i < kCountedCategories.size(); ++i) {
+    by_category[i] = count(kCountCategory, kCountedCategories[i]);
   }
-  return VaultStats{counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]};
+  return VaultStats{.total_models = total_models,
+                    .total_projects = total_projects,
+                    .three_d_count = by_category[0],
+                    .laser_vector_count = by_category[1],
+                    .laser_raster_count = by_category[2],
+                    .other_count = by_category[3]};
 }
 
 }  // namespace kelvane

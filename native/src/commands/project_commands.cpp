@@ -31,7 +31,6 @@ constexpr const char* kModelsOnlyHere =
     "SELECT m.id, m.file_path, m.thumbnail_path FROM models m JOIN project_models pm ON "
     "pm.model_id = m.id WHERE pm.project_id = ?1 AND (SELECT COUNT(*) FROM project_models p2 "
     "WHERE p2.model_id = m.id) = 1";
-constexpr const char* kDeleteModel = "DELETE FROM models WHERE id = ?1";
 constexpr const char* kDeleteProject = "DELETE FROM projects WHERE id = ?1";
 constexpr const char* kUnlinkModel =
     "DELETE FROM project_models WHERE project_id = ?1 AND model_id = ?2";
@@ -92,7 +91,7 @@ Result<void> delete_project(AppState& state, std::string id) {
   auto folder = db::query_one(*db, db::kSelectProjectFolder, first_text, id);
   std::string folder_path = folder ? std::move(*folder) : std::string();
 
-  db::RepeatedWrite delete_model(*db, kDeleteModel);
+  db::RepeatedWrite delete_model(*db, db::kDeleteModel);
   for (const auto& model : *doomed) {
     // A model whose row stays keeps its files.
     if (!delete_model.run(model.id)) continue;

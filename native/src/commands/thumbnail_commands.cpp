@@ -7,6 +7,7 @@
 
 #include "commands/open_db.h"
 #include "commands/pending_files.h"
+#include "commands/staged_copy.h"
 #include "commands/vault_layout.h"
 #include "db/row_readers.h"
 #include "platform/base64.h"
@@ -105,23 +106,11 @@ Result<std::string> import_cover_image(AppState& state, std::string model_id, Pa
   // Written aside and checked, then moved over the previous cover at once.
   auto images = open_sub_folder(parent_of(target->images_dir), kImagesFolder);
   if (!images) return std::unexpected(images.error());
-  if (auto size = regular_file_size(image_path); size) {
-    if (auto fits = check_free_space(images->get(), *size, "the file"); !fits) {
-      return std::unexpected(fits.error());
-    }
-  }
-  const Fd staging = open_staging_folder(state.vault_path());
-  auto staged = StagedFile::create(staging.get(), images->get());
-  if (!staged) return std::unexpected("Copy failed: " + staged.error());
-  auto copied = copy_file_into(image_path, staged->fd());
-  if (!copied) return std::unexpected("Copy failed: " + copied.error());
-  if (copied->copied != copied->source_size) {
-    return std::unexpected("Copy failed: the copy holds " + std::to_string(copied->copied) +
-                           " bytes, the source " + std::to_string(copied->source_size));
-  }
+  auto staged = stage_copy(state.vault_path(), images->get(), image_path);
+  if (!staged) return std::unexpected(staged.error());
   PendingFiles pending(target->db);
   if (auto r = pending.record({{file, false}}); !r) return std::unexpected(r.error());
-  if (auto r = staged->replace(name); !r) return std::unexpected("Copy failed: " + r.error());
+  if (auto r = staged->replace(name); !r) return std::unexpected(copy_failure(r.error()));
   const std::string text = utf8_lossy(file);
   if (auto r = db::execute(target->db, kSetCover, text, now_rfc3339(), model_id); !r) {
     return std::unexpected(r.error());

@@ -24,6 +24,9 @@ inline constexpr const char* kInsertModel =
 inline constexpr const char* kLinkModel =
     "INSERT OR IGNORE INTO project_models (id, project_id, model_id) VALUES (?1, ?2, ?3)";
 
+// Removes model ?1; its project and tag links go with it (the keys cascade).
+inline constexpr const char* kDeleteModel = "DELETE FROM models WHERE id = ?1";
+
 // The folder of project ?1, empty when it has none.
 inline constexpr const char* kSelectProjectFolder =
     "SELECT COALESCE(folder_path, '') FROM projects WHERE id = ?1";

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "imaging/raster_thumbnail.h"
+#include "models/category.h"
 #include "platform/modules.h"
 
 namespace kelvane {
@@ -28,8 +29,9 @@ RasterThumbnailMaker maker() {
   return loaded;
 }
 
+// The extension as given: only the lower-case spellings make a thumbnail.
 bool raster_extension(std::string_view extension) {
-  for (std::string_view known : {"png", "jpg", "jpeg", "bmp", "gif", "webp"})
+  for (std::string_view known : kRasterExtensions)
     if (extension == known) return true;
   return false;
 }

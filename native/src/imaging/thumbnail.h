@@ -12,8 +12,8 @@
 namespace kelvane {
 
 // Makes the thumbnail of `source_path`, decoded in the format that
-// `extension` names ("png", "jpg", "jpeg", "bmp", "gif", "webp", lower case;
-// anything else gives none at once), as "<model_id>.png" inside `images_dir`
+// `extension` names (one of kRasterExtensions in models/category.h, lower
+// case; anything else gives none at once), as "<model_id>.png" inside `images_dir`
 // (created with missing parents). The longer side becomes 256 pixels (a
 // 256 by 256 picture is kept as it is), the colour type is kept (a CMYK JPEG
 // becomes RGB), and a picture whose decoded pixels would need more than

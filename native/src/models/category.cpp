@@ -7,7 +7,8 @@ namespace kelvane {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kTable{{
+// The categories other than kLaserRaster, whose list is kRasterExtensions.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kTable{{
     {"stl", kThreeD},
     {"obj", kThreeD},
     {"glb", kThreeD},
@@ -18,12 +19,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kTable{{
     {"dxf", kLaserVector},
     {"xcs", kLaserVector},
     {"lbrn2", kLaserVector},
-    {"png", kLaserRaster},
-    {"jpg", kLaserRaster},
-    {"bmp", kLaserRaster},
-    {"gif", kLaserRaster},
-    {"jpeg", kLaserRaster},
-    {"webp", kLaserRaster},
 }};
 
 }  // namespace
@@ -40,6 +35,9 @@ std::string_view extension_to_category(std::string_view extension) {
   std::string_view key(lower, extension.size());
   for (const auto& [ext, category] : kTable) {
     if (ext == key) return category;
+  }
+  for (std::string_view ext : kRasterExtensions) {
+    if (ext == key) return kLaserRaster;
   }
   return kOther;
 }

@@ -6,7 +6,6 @@
 #include <array>
 
 namespace kelvane {
-namespace {
 
 std::string executable_folder() {
   std::array<char, 4096> exe{};
@@ -15,8 +14,6 @@ std::string executable_folder() {
   std::string self(exe.data(), static_cast<size_t>(n));
   return self.substr(0, self.rfind('/') + 1);
 }
-
-}  // namespace
 
 std::expected<void*, std::string> open_module_entry(const std::string& file_name,
                                                     const std::string& built_path,

@@ -9,6 +9,11 @@
 
 namespace kelvane {
 
+// The folder of the running executable, ending in "/", where our modules
+// and the web-process extension are installed; empty when /proc/self/exe
+// can't be read.
+std::string executable_folder();
+
 // Opens the module `file_name` from the folder of the running executable,
 // or else from `built_path` (where the build put it; test programs run from
 // folders of their own), and returns the address of its symbol `entry`.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ids.h"
+#include "platform/modules.h"
 #include "shell/painting.h"
 #include "shell/shell_internal.h"
 
@@ -94,11 +95,9 @@ void on_window_destroy(GtkWidget*, gpointer data) {
 std::string page_extension_folder() {
   constexpr const char* kBuilt = KELVANE_PAGE_EXTENSION_BUILT;
   std::string built_folder = std::string(kBuilt).substr(0, std::string(kBuilt).rfind('/'));
-  char* self = g_file_read_link("/proc/self/exe", nullptr);
-  if (!self) return built_folder;
-  std::string exe(self);
-  std::string folder = exe.substr(0, exe.rfind('/')) + "/web-extensions";
-  g_free(self);
+  std::string executable = executable_folder();
+  if (executable.empty()) return built_folder;
+  std::string folder = executable + "web-extensions";
   std::string module = folder + "/libkelvane-page.so";
   return g_file_test(module.c_str(), G_FILE_TEST_IS_REGULAR) ? folder : built_folder;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "zip/utf8_sequence.h"
+
 namespace kelvane::zip {
 
 namespace {
@@ -46,40 +48,6 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the valid UTF-8 sequence at `s[i]`, or the length of the maximal
-// invalid subpart (at least 1) negated.
-int sequence_length(std::string_view s, size_t i) {
-  const auto b0 = static_cast<uint8_t>(s[i]);
-  if (b0 < 0x80) return 1;
-  int need;
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return -1;
-  }
-  int got = 1;
-  for (int k = 0; k < need; ++k) {
-    if (i + got >= s.size()) return -got;
-    const auto b = static_cast<uint8_t>(s[i + got]);
-    if (b < lo || b > hi) return -got;
-    lo = 0x80;
-    hi = 0xBF;
-    ++got;
-  }
-  return got;
-}
-
 }  // namespace
 
 std::string decode_cp437(std::string_view bytes) {
@@ -92,22 +60,7 @@ std::string decode_cp437(std::string_view bytes) {
   return out;
 }
 
-std::string decode_utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const int n = sequence_length(bytes, i);
-    if (n > 0) {
-      out.append(bytes.substr(i, static_cast<size_t>(n)));
-      i += static_cast<size_t>(n);
-    } else {
-      out.append(kReplacement);
-      i += static_cast<size_t>(-n);
-    }
-  }
-  return out;
-}
+std::string decode_utf8_lossy(std::string_view bytes) { return utf8_lossy_decode(bytes); }
 
 std::string decode_entry_name(std::string_view raw, unsigned flags) {
   return (flags & 0x0800u) ? decode_utf8_lossy(raw) : decode_cp437(raw);
