@@ -181,11 +181,15 @@ describe('project notes', () => {
   it('a page that never finishes does not hold the close: the window goes after the bound and says so', async () => {
     const { app: a, id } = await startWithProject('Hung');
     await openProject(a, id);
-    await a.run(`() => { window.__KELVANE_BEFORE_CLOSE__ = () => new Promise(() => {}); }`);
+    // The page keeps the promise that never settles, as a page waiting on real work would: one that
+    // nothing holds may be collected, and the engine then answers the shell's question at once.
+    await a.run(
+      `() => { window.__hungClose = new Promise(() => {}); window.__KELVANE_BEFORE_CLOSE__ = () => window.__hungClose; }`,
+    );
     const asked = Date.now();
     await a.driver.close();
     await waitGone(a.appPid, 'WebDriver closed the window');
-    expect(Date.now() - asked).toBeGreaterThanOrEqual(1900);
+    expect(Date.now() - asked, a.stderr()).toBeGreaterThanOrEqual(1900);
     expect(a.stderr()).toContain('Kelvane: closed before the page finished its saves (no answer within 2 s)');
   });
 
