@@ -76,21 +76,7 @@ def table(title, runs, figures):
 
 
 runs = load("page-thumbnails")
-print(f"\npage-side thumbnails, 200 models; per round reference | change")
-print(f"{'figure':24}" + "".join(f" {'round ' + str(i + 1):>17}" for i in range(rounds))
-      + f" {'median ref':>11} {'median new':>11} {'new/ref':>8}")
-for name, get in FIGURES:
-    cells = []
-    for i in range(rounds):
-        ref = get(runs["reference"][i]) if i < len(runs["reference"]) else None
-        new = get(runs["change"][i]) if i < len(runs["change"]) else None
-        cells.append(f"{ref!s:>8}|{new!s:<8}")
-    ref = [v for v in (get(r) for r in runs["reference"]) if v is not None]
-    new = [v for v in (get(r) for r in runs["change"]) if v is not None]
-    mr = statistics.median(ref) if ref else float("nan")
-    mn = statistics.median(new) if new else float("nan")
-    ratio = f"{mn / mr:8.2f}" if mr else f"{'-':>8}"
-    print(f"{name:24}" + "".join(f" {c:>17}" for c in cells) + f" {mr:11.1f} {mn:11.1f} {ratio}")
+table("page-side thumbnails, 200 models", runs, FIGURES)
 print("targets (change): peak RSS < 1024 MB; RSS 10 s after within 150 MB of before; "
       ">= 3 thumbnails/s; frame p95 <= 50 ms; no frame over 250 ms")
 table("the same queue with a preview shown throughout", load("page-thumbnails-preview"), PREVIEW_FIGURES)

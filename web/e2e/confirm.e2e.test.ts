@@ -7,7 +7,7 @@
 import { spawnSync } from 'node:child_process';
 import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startApp, testdataDir, type App } from './harness';
+import { allModels, startApp, testdataDir, type App } from './harness';
 import { join } from 'node:path';
 
 function xdotool(...args: string[]): string {
@@ -46,14 +46,7 @@ describe('confirmation prompts', () => {
       ],
     });
     main = windows(app)[0]!;
-    const models = await app.invoke<{ id: string }[]>('get_models', {
-      category: null,
-      extension: null,
-      projectId: null,
-      tagId: null,
-      search: null,
-      makerCategory: null,
-    });
+    const models = await allModels(app);
     modelId = models[0]!.id;
   });
 
@@ -128,14 +121,7 @@ describe('confirmation prompts', () => {
     await click;
     expect((await shown()).answer).toBe('OK');
     await app.driver.wait(async () => (await card()).length === 0, 10_000, 'the card goes');
-    const left = await app.invoke<{ id: string }[]>('get_models', {
-      category: null,
-      extension: null,
-      projectId: null,
-      tagId: null,
-      search: null,
-      makerCategory: null,
-    });
+    const left = await allModels(app);
     expect(left.map((m) => m.id)).not.toContain(modelId);
     expect(app.stderr()).toBe('');
   });

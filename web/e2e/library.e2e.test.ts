@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { By, until, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
+  allModels,
   countOf,
   invokeEach,
   retryWhileReplaced,
@@ -284,14 +285,7 @@ describe('the model library page', () => {
     await prompt.accept();
     await app.driver.wait(async () => !(await cardIds(app)).includes(seeded.bracket.id), 5_000);
     expect(await panels()).toBe(0);
-    const left = await app.invoke<{ id: string }[]>('get_models', {
-      category: null,
-      extension: null,
-      projectId: null,
-      tagId: null,
-      search: null,
-      makerCategory: null,
-    });
+    const left = await allModels(app);
     expect(left.map((m) => m.id)).not.toContain(seeded.bracket.id);
   });
 
