@@ -22,7 +22,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('large STL models', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   });
 
   // The first model of a session also pays for the lighting panorama and

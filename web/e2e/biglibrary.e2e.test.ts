@@ -89,7 +89,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 10,000 mo
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   });
 
   it('keeps only the visible tiles in the document and records load and typing figures', async () => {
@@ -235,7 +235,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   });
 
   it('records first card, scrolling of the grid and the list, and typing figures', async () => {

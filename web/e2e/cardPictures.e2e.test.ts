@@ -51,7 +51,7 @@ describe('card pictures', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     rmSync(src, { recursive: true, force: true });
   });
 

@@ -130,7 +130,7 @@ describe('the frame with "dark" stored', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   });
 
   it('keeps the stored theme across launches and shows the dark look from the start', async () => {

@@ -102,7 +102,7 @@ describe('long grids', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   });
 
   it('the Edit dialog and the wizard open above the grid and take their clicks', async () => {

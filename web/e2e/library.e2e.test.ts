@@ -154,7 +154,7 @@ describe('the model library page', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   });
 
   it('lists the 3D models gathered by project; the type switch shows laser files; OTHER never shows', async () => {

@@ -68,7 +68,7 @@ describe('drawing previews on a project page', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     rmSync(src, { recursive: true, force: true });
   });
 
