@@ -20,7 +20,8 @@ export interface Seed {
 export function seedVault(home: string, seeds: Seed[], options: { after?: number } = {}): Map<string, string> {
   const vault = runDriver(home, [{ cmd: 'get_vault_path' }])[0]!.ok as string;
   const q = (v: string | null) => (v === null ? 'NULL' : `'${v.replace(/'/g, "''")}'`);
-  const lines = ['BEGIN;'];
+  // The running window may be writing too (thumbnails): take the write lock first, waiting for it.
+  const lines = ['.timeout 10000', 'BEGIN IMMEDIATE;'];
   const paths = new Map<string, string>();
   const base = Date.UTC(2026, 0, 5, 12) + (options.after ?? 0) * 1000;
   seeds.forEach((m, i) => {
