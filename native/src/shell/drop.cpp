@@ -4,6 +4,7 @@
 // Other drags (text, links inside the page) are left to WebKit.
 #include <utility>
 
+#include "shell/gobject_ptr.h"
 #include "shell/shell_internal.h"
 
 namespace kelvane::shell {
@@ -74,13 +75,11 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gui
 
 std::vector<std::string> paths_of(GtkSelectionData* selection) {
   std::vector<std::string> paths;
-  gchar** uris = gtk_selection_data_get_uris(selection);
-  for (gchar** u = uris; u && *u; ++u) {
-    gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
-    if (path) paths.emplace_back(path);
-    g_free(path);
+  Owned<gchar*, g_strfreev> uris(gtk_selection_data_get_uris(selection));
+  for (gchar** u = uris.get(); u && *u; ++u) {
+    GCharPtr path(g_filename_from_uri(*u, nullptr, nullptr));
+    if (path) paths.emplace_back(path.get());
   }
-  g_strfreev(uris);
   return paths;
 }
 

@@ -31,11 +31,9 @@ std::string instance_identifier(std::string_view application_id, const std::stri
   char* real = realpath(vault.c_str(), nullptr);
   std::string key = real ? real : vault;
   std::free(real);
-  char* sum = g_compute_checksum_for_string(G_CHECKSUM_SHA256, key.c_str(), -1);
+  GCharPtr sum(g_compute_checksum_for_string(G_CHECKSUM_SHA256, key.c_str(), -1));
   // A bus-name element may not start with a digit.
-  std::string id = std::string(application_id) + ".Vault_" + std::string(sum, 16);
-  g_free(sum);
-  return id;
+  return std::string(application_id) + ".Vault_" + std::string(sum.get(), 16);
 }
 
 bool present_running_instance(const std::string& instance_id) {
@@ -48,14 +46,12 @@ bool present_running_instance(const std::string& instance_id) {
   // Lets the window manager hand the focus to the window being presented.
   if (const char* startup = std::getenv("DESKTOP_STARTUP_ID"); startup && *startup)
     g_variant_builder_add(&platform, "{sv}", "desktop-startup-id", g_variant_new_string(startup));
-  GVariant* reply = g_dbus_connection_call_sync(
+  GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), instance_id.c_str(), object_path(instance_id).c_str(),
       "org.freedesktop.Application", "Activate", g_variant_new("(a{sv})", &platform), nullptr,
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, &failure);
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, &failure));
   error.reset(failure);
-  if (!reply) return false;
-  g_variant_unref(reply);
-  return true;
+  return reply != nullptr;
 }
 
 void register_instance(Shell& shell, const std::string& instance_id) {

@@ -11,13 +11,6 @@
 
 namespace kelvane::shell {
 
-bool is_own_page_address(std::string_view uri) {
-  constexpr std::string_view kOrigin = "kelvane://localhost";
-  if (!uri.starts_with(kOrigin)) return false;
-  std::string_view rest = uri.substr(kOrigin.size());
-  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
-}
-
 namespace {
 
 LocalFileError open_error(const std::string& path, int status, const char* why) {

@@ -1,8 +1,8 @@
-// What the shell's page may reach outside its own documents: which addresses
-// count as the page itself, and opening and reading a local file within the
-// asset scope. Shared by the asset:// handler (UI process) and the direct
-// read of the web-process extension, so that both apply the same rules and
-// answer the same texts. Plain POSIX, no GLib; any thread.
+// What the shell's page may reach outside its own documents: opening and
+// reading a local file within the asset scope (which addresses are the page
+// itself is page_origin.h's). Shared by the asset:// handler (UI process) and
+// the direct read of the web-process extension, so that both apply the same
+// rules and answer the same texts. Plain POSIX, no GLib; any thread.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +15,6 @@
 #include "platform/unique_fd.h"
 
 namespace kelvane::shell {
-
-// True when `uri` is on the page's own origin, kelvane://localhost (no port,
-// no user part), followed by nothing or by a path, query or fragment.
-bool is_own_page_address(std::string_view uri);
 
 // A refused or failed open. `status` is the HTTP status asset:// answers
 // with: 404 for a missing file, 403 otherwise.

@@ -1,6 +1,6 @@
 #include "shell/page_recovery.h"
 
-#include "shell/page_access.h"
+#include "shell/page_origin.h"
 
 namespace kelvane::shell {
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "lib/arg_reader.h"
+#include "platform/launcher.h"
 #include "shell/gobject_ptr.h"
 #include "shell/request_rules.h"
 #include "shell/shell_internal.h"
@@ -28,21 +30,24 @@ void reject(Request request, std::string text) {
 
 // ---- dialog|open ----
 
+// A shown panel's record, owned by its response handler (connect_owned):
+// freed with the panel, answered or not, and then out of reach of a late
+// response.
 struct OpenPanel {
-  WebKitURISchemeRequest* request;
+  GObjectPtr<WebKitURISchemeRequest> request;  // until answered
   bool multiple;
 };
 
 void on_panel_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* panel = static_cast<OpenPanel*>(data);
+  if (!panel->request) return;  // answered already; the panel is on its way out
   nlohmann::json answer = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
     nlohmann::json paths = nlohmann::json::array();
     GSList* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
     for (GSList* it = files; it; it = it->next) {
-      char* path = g_file_get_path(G_FILE(it->data));
-      if (path) paths.push_back(std::string(path));
-      g_free(path);
+      GCharPtr path(g_file_get_path(G_FILE(it->data)));
+      if (path) paths.push_back(std::string(path.get()));
     }
     g_slist_free_full(files, g_object_unref);
     if (panel->multiple) {
@@ -51,9 +56,8 @@ void on_panel_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       answer = paths[0];
     }
   }
-  finish_json(panel->request, 200, answer.dump());
-  g_object_unref(panel->request);
-  delete panel;
+  finish_json(panel->request.get(), 200, answer.dump());
+  panel->request.reset();
   // The response comes from inside the panel's own event handling (a click on
   // "Open" is still travelling up its widgets): destroying the panel now would
   // hand the rest of that event to unrealized widgets. Let it go once idle.
@@ -142,9 +146,8 @@ void open_panel(Shell& shell, Request request, std::optional<args::Object> given
     }
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating ref
   }
-  auto* panel = new OpenPanel{request, multiple};
-  g_object_ref(request);
-  g_signal_connect(dialog, "response", G_CALLBACK(on_panel_response), panel);
+  connect_owned(dialog, "response", G_CALLBACK(on_panel_response),
+                std::make_unique<OpenPanel>(new_ref(request), multiple));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
@@ -155,16 +158,8 @@ void open_address(Shell&, Request request, std::string address) {
     reject(request, "Not allowed to open this address: " + address);
     return;
   }
-  const char* argv[] = {"xdg-open", address.c_str(), nullptr};
-  GError* failure = nullptr;
-  const bool started =
-      g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
-                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                             G_SPAWN_STDERR_TO_DEV_NULL),
-                    nullptr, nullptr, nullptr, &failure);
-  GErrorPtr error(failure);
-  if (!started) {
-    reject(request, error->message);
+  if (auto opened = open_url(address); !opened) {
+    reject(request, opened.error());
     return;
   }
   finish_json(request, 200, "null");

@@ -32,8 +32,8 @@ constexpr std::uint64_t kCardPictureCacheBytes = std::uint64_t{256} << 20;
 // WebKit pulls a scheme's stream in small asynchronous reads; a plain file
 // stream would cost a worker-thread hop for each. A large buffer answers most
 // of them from memory.
-GInputStream* buffered(GInputStream* in) {
-  return g_buffered_input_stream_new_sized(in, kFileBuffer);
+GObjectPtr<GInputStream> buffered(GInputStream* in) {
+  return GObjectPtr<GInputStream>(g_buffered_input_stream_new_sized(in, kFileBuffer));
 }
 
 std::string content_range(std::uint64_t first, std::uint64_t last, std::uint64_t size) {
@@ -42,11 +42,8 @@ std::string content_range(std::uint64_t first, std::uint64_t last, std::uint64_t
 
 // Percent-decoding without any UTF-8 repair, for file-system paths.
 std::string percent_decode_raw(std::string_view text) {
-  char* decoded = g_uri_unescape_segment(text.data(), text.data() + text.size(), nullptr);
-  if (!decoded) return {};
-  std::string result(decoded);
-  g_free(decoded);
-  return result;
+  GCharPtr decoded(g_uri_unescape_segment(text.data(), text.data() + text.size(), nullptr));
+  return decoded ? decoded.get() : "";
 }
 
 void finish_asset_error(WebKitURISchemeRequest* request, int status, std::string message) {
@@ -55,12 +52,9 @@ void finish_asset_error(WebKitURISchemeRequest* request, int status, std::string
 
 std::string guess_content_type(const std::string& path) {
   gboolean uncertain = FALSE;
-  char* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
-  char* mime = type ? g_content_type_get_mime_type(type) : nullptr;
-  std::string result = mime ? mime : "application/octet-stream";
-  g_free(mime);
-  g_free(type);
-  return result;
+  GCharPtr type(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
+  GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  return mime ? mime.get() : "application/octet-stream";
 }
 
 // Answers `request` with the open file at `path`, whole or the byte range
@@ -68,38 +62,37 @@ std::string guess_content_type(const std::string& path) {
 void answer_file(WebKitURISchemeRequest* request, const std::string& path, LocalFile file) {
   std::uint64_t size = file.size();
   std::string type = guess_content_type(path);
-  SoupMessageHeaders* h = response_headers();
-  soup_message_headers_replace(h, "Accept-Ranges", "bytes");
-  soup_message_headers_replace(h, "Access-Control-Expose-Headers",
+  HeadersPtr h = response_headers();
+  soup_message_headers_replace(h.get(), "Accept-Ranges", "bytes");
+  soup_message_headers_replace(h.get(), "Access-Control-Expose-Headers",
                                "Accept-Ranges, Content-Range, Content-Length");
 
   ByteRange range;
   RangeResult kind = parse_byte_range(request_header(request, "Range"), size, range);
   if (kind == RangeResult::kUnsatisfiable) {
-    soup_message_headers_replace(h, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
-    finish_bytes(request, 416, "", "text/plain", h);
+    soup_message_headers_replace(h.get(), "Content-Range",
+                                 ("bytes */" + std::to_string(size)).c_str());
+    finish_bytes(request, 416, "", "text/plain", std::move(h));
     return;
   }
   if (kind == RangeResult::kPartial &&
       ::lseek(file.fd(), static_cast<off_t>(range.first), SEEK_SET) < 0) {
-    soup_message_headers_unref(h);
     finish_asset_error(request, 500, std::strerror(errno));
     return;
   }
   GObjectPtr<GInputStream> in(g_unix_input_stream_new(file.release(), TRUE));
   if (kind == RangeResult::kWhole) {
-    GObjectPtr<GInputStream> stream(buffered(in.get()));
-    finish_stream(request, 200, stream.get(), static_cast<std::int64_t>(size), type, h);
+    finish_stream(request, 200, buffered(in.get()), static_cast<std::int64_t>(size), type,
+                  std::move(h));
     return;
   }
   bool to_end = range.last + 1 == size;
   if (to_end) {
     // The rest of the file: stream it straight from the seek position.
-    soup_message_headers_replace(h, "Content-Range",
+    soup_message_headers_replace(h.get(), "Content-Range",
                                  content_range(range.first, range.last, size).c_str());
-    GObjectPtr<GInputStream> stream(buffered(in.get()));
-    finish_stream(request, 206, stream.get(),
-                  static_cast<std::int64_t>(range.last - range.first + 1), type, h);
+    finish_stream(request, 206, buffered(in.get()),
+                  static_cast<std::int64_t>(range.last - range.first + 1), type, std::move(h));
     return;
   }
   // A bounded range: read it (at most kMaxClosedRange bytes; the answer's
@@ -112,14 +105,14 @@ void answer_file(WebKitURISchemeRequest* request, const std::string& path, Local
   GErrorPtr error(failure);
   in.reset();
   if (!read) {
-    soup_message_headers_unref(h);
     finish_asset_error(request, 500, error->message);
     return;
   }
   body.resize(got);
   std::uint64_t last = got == 0 ? range.first : range.first + got - 1;
-  soup_message_headers_replace(h, "Content-Range", content_range(range.first, last, size).c_str());
-  finish_bytes(request, 206, std::move(body), type, h);
+  soup_message_headers_replace(h.get(), "Content-Range",
+                               content_range(range.first, last, size).c_str());
+  finish_bytes(request, 206, std::move(body), type, std::move(h));
 }
 
 // The card-picture workers, started on the first address that asks for a
@@ -166,21 +159,19 @@ std::optional<int> card_box(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::string_view(method) != "GET") return std::nullopt;
   if (!request_header(request, "Range").empty()) return std::nullopt;
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-  if (!uri) return std::nullopt;
-  const char* query = g_uri_get_query(uri);
-  std::optional<int> box = query ? card_box_from_query(query) : std::nullopt;
-  g_uri_unref(uri);
-  return box;
+  GUriPtr uri(
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
+  const char* query = uri ? g_uri_get_query(uri.get()) : nullptr;
+  return query ? card_box_from_query(query) : std::nullopt;
 }
 
 void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::string_view(method) == "OPTIONS") {
-    SoupMessageHeaders* h = response_headers();
-    soup_message_headers_replace(h, "Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
-    soup_message_headers_replace(h, "Access-Control-Allow-Headers", "Range");
-    finish_bytes(request, 204, "", "text/plain", h);
+    HeadersPtr h = response_headers();
+    soup_message_headers_replace(h.get(), "Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+    soup_message_headers_replace(h.get(), "Access-Control-Allow-Headers", "Range");
+    finish_bytes(request, 204, "", "text/plain", std::move(h));
     return;
   }
   // The path alone names the file: a "?" in a file name arrives encoded.
@@ -202,7 +193,7 @@ void handle_asset(Shell& shell, WebKitURISchemeRequest* request) {
                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
                  *box};
   auto reply = std::make_shared<CardPictureReply>();
-  reply->request.reset(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+  reply->request = new_ref(request);
   reply->path = path;
   reply->size = file->size();
   card_pictures().request(Fd(file->release()), std::move(key), [reply](CardPictureAnswer answer) {

@@ -9,7 +9,7 @@ namespace kelvane::shell {
 void on_front_request(WebKitURISchemeRequest* request, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
   try {
-    if (request_host(request) != "localhost") {
+    if (request_host(request) != kPageHost) {
       finish_error(request, G_IO_ERROR_NOT_FOUND, "unknown host");
       return;
     }
@@ -19,8 +19,8 @@ void on_front_request(WebKitURISchemeRequest* request, gpointer data) {
       return;
     }
     // Only the content's type and length: no policy, no extra headers.
-    SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    finish_bytes(request, 200, std::move(asset->body), asset->content_type, h);
+    finish_bytes(request, 200, std::move(asset->body), asset->content_type,
+                 HeadersPtr(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE)));
   } catch (const std::exception& e) {
     finish_error(request, G_IO_ERROR_FAILED, e.what());
   }

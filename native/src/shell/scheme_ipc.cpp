@@ -27,27 +27,27 @@ std::string read_body(WebKitURISchemeRequest* request) {
 }
 
 void finish_preflight(WebKitURISchemeRequest* request) {
-  SoupMessageHeaders* h = response_headers();
-  soup_message_headers_replace(h, "Access-Control-Allow-Methods", "POST, GET, OPTIONS");
-  soup_message_headers_replace(h, "Access-Control-Allow-Headers",
+  HeadersPtr h = response_headers();
+  soup_message_headers_replace(h.get(), "Access-Control-Allow-Methods", "POST, GET, OPTIONS");
+  soup_message_headers_replace(h.get(), "Access-Control-Allow-Headers",
                                ("Content-Type, " + std::string(kInvokeKeyHeader)).c_str());
-  soup_message_headers_replace(h, "Access-Control-Max-Age", "86400");
-  finish_bytes(request, 204, "", "text/plain", h);
+  soup_message_headers_replace(h.get(), "Access-Control-Max-Age", "86400");
+  finish_bytes(request, 204, "", "text/plain", std::move(h));
 }
 
 // A command's answer. A large one goes gzipped (see gzip.h), marked by the
 // Kelvane-Encoding header that the bridge reads.
 void finish_answer(WebKitURISchemeRequest* request, int status, std::string json) {
-  SoupMessageHeaders* h = response_headers();
+  HeadersPtr h = response_headers();
   if (json.size() >= kGzipAnswersFrom) {
     if (auto packed = gzip_fast(json)) {
-      soup_message_headers_replace(h, "Kelvane-Encoding", "gzip");
-      soup_message_headers_replace(h, "Access-Control-Expose-Headers", "Kelvane-Encoding");
-      finish_bytes(request, status, std::move(*packed), "application/json", h);
+      soup_message_headers_replace(h.get(), "Kelvane-Encoding", "gzip");
+      soup_message_headers_replace(h.get(), "Access-Control-Expose-Headers", "Kelvane-Encoding");
+      finish_bytes(request, status, std::move(*packed), "application/json", std::move(h));
       return;
     }
   }
-  finish_bytes(request, status, std::move(json), "application/json", h);
+  finish_bytes(request, status, std::move(json), "application/json", std::move(h));
 }
 
 void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
@@ -61,7 +61,7 @@ void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
   // Only the window's own page may call: exact origin, own web view, own host.
   bool own_page = origin == kPageOrigin &&
                   webkit_uri_scheme_request_get_web_view(request) == shell.view &&
-                  request_host(request) == "localhost";
+                  request_host(request) == kPageHost;
   if (!own_page) {
     finish_json(request, 403, nlohmann::json(not_allowed_by_acl(command)).dump());
     return;

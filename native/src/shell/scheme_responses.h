@@ -6,24 +6,29 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/gobject_ptr.h"
 #include "shell/shell_internal.h"
 
 namespace kelvane::shell {
+
+// Owns response headers until a finish_* call hands them to the response.
+using HeadersPtr = Owned<SoupMessageHeaders, soup_message_headers_unref>;
 
 // The request's path (empty when it has none) and host.
 std::string request_path(WebKitURISchemeRequest* request);
 std::string request_host(WebKitURISchemeRequest* request);
 
 // New response headers allowing the page's origin.
-SoupMessageHeaders* response_headers();
+HeadersPtr response_headers();
 
-// Finishes `request` with `stream` of `length` bytes; takes `h`.
-void finish_stream(WebKitURISchemeRequest* request, int status, GInputStream* stream,
-                   std::int64_t length, const std::string& content_type, SoupMessageHeaders* h);
+// Finishes `request` with `stream` of `length` bytes and the headers `h`,
+// which it completes with the type and length.
+void finish_stream(WebKitURISchemeRequest* request, int status, GObjectPtr<GInputStream> stream,
+                   std::int64_t length, const std::string& content_type, HeadersPtr h);
 
-// Finishes `request` with `body`; takes `h`.
+// Finishes `request` with `body` and the headers `h`, as finish_stream does.
 void finish_bytes(WebKitURISchemeRequest* request, int status, std::string body,
-                  const std::string& content_type, SoupMessageHeaders* h);
+                  const std::string& content_type, HeadersPtr h);
 
 // Fails `request` with a G_IO_ERROR of `code` and `message`.
 void finish_error(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* message);

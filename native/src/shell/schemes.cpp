@@ -14,40 +14,40 @@ std::string request_path(WebKitURISchemeRequest* request) {
 }
 
 std::string request_host(WebKitURISchemeRequest* request) {
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-  if (!uri) return "";
-  const char* host = g_uri_get_host(uri);
-  std::string result = host ? host : "";
-  g_uri_unref(uri);
-  return result;
+  GUriPtr uri(
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
+  const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
+  return host ? host : "";
 }
 
-SoupMessageHeaders* response_headers() {
-  SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(h, "Access-Control-Allow-Origin", std::string(kPageOrigin).c_str());
+HeadersPtr response_headers() {
+  HeadersPtr h(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+  soup_message_headers_replace(h.get(), "Access-Control-Allow-Origin",
+                               std::string(kPageOrigin).c_str());
   return h;
 }
 
-void finish_stream(WebKitURISchemeRequest* request, int status, GInputStream* stream,
-                   std::int64_t length, const std::string& content_type, SoupMessageHeaders* h) {
-  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream, length));
+void finish_stream(WebKitURISchemeRequest* request, int status, GObjectPtr<GInputStream> stream,
+                   std::int64_t length, const std::string& content_type, HeadersPtr h) {
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
-  soup_message_headers_replace(h, "Content-Type", content_type.c_str());
-  soup_message_headers_set_content_length(h, length);
-  webkit_uri_scheme_response_set_http_headers(response.get(), h);  // takes h
+  soup_message_headers_replace(h.get(), "Content-Type", content_type.c_str());
+  soup_message_headers_set_content_length(h.get(), length);
+  webkit_uri_scheme_response_set_http_headers(response.get(), h.release());  // takes them
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void finish_bytes(WebKitURISchemeRequest* request, int status, std::string body,
-                  const std::string& content_type, SoupMessageHeaders* h) {
+                  const std::string& content_type, HeadersPtr h) {
+  auto length = static_cast<std::int64_t>(body.size());
   auto* heap = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  finish_stream(request, status, stream.get(), static_cast<std::int64_t>(g_bytes_get_size(bytes)),
-                content_type, h);
-  g_bytes_unref(bytes);
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap));
+  finish_stream(request, status,
+                GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes.get())), length,
+                content_type, std::move(h));
 }
 
 void finish_error(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* message) {
@@ -68,11 +68,12 @@ void finish_json(WebKitURISchemeRequest* request, int status, std::string_view j
 
 void register_schemes(Shell& shell) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell.web_context);
-  for (const char* scheme : {"kelvane", "ipc", "asset"}) {
+  const std::string page(kPageScheme);
+  for (const char* scheme : {page.c_str(), "ipc", "asset"}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
   }
-  webkit_web_context_register_uri_scheme(shell.web_context, "kelvane", on_front_request, &shell,
+  webkit_web_context_register_uri_scheme(shell.web_context, page.c_str(), on_front_request, &shell,
                                          nullptr);
   webkit_web_context_register_uri_scheme(shell.web_context, "ipc", on_ipc_request, &shell, nullptr);
   webkit_web_context_register_uri_scheme(shell.web_context, "asset", on_asset_request, &shell,

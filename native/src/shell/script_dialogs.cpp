@@ -3,14 +3,20 @@
 // "Cancel" and "OK" with "Cancel" the default. The dialog stays open without
 // blocking the event loop; the page's script waits for its answer. Main
 // thread only.
+#include <memory>
+
+#include "shell/gobject_ptr.h"
 #include "shell/shell_internal.h"
 
 namespace kelvane::shell {
 namespace {
 
+// A shown dialog's record, owned by its response handler (connect_owned):
+// freed with the dialog, whether it was answered or destroyed without an
+// answer (with its window), and then out of reach of a late response.
 struct OpenDialog {
   Shell* shell;
-  WebKitScriptDialog* script;  // ref held until answered
+  Owned<WebKitScriptDialog, webkit_script_dialog_unref> script;  // until answered
 };
 
 #ifdef KELVANE_AUTOMATION_ENABLED
@@ -24,21 +30,22 @@ std::string shown_label(GtkWidget* button) {
 nlohmann::json describe(Shell& shell, GtkWidget* widget) {
   GtkWindow* window = GTK_WINDOW(widget);
   GtkDialog* dialog = GTK_DIALOG(widget);
-  gchar* text = nullptr;
-  g_object_get(widget, "text", &text, nullptr);
+  gchar* shown_text = nullptr;
+  g_object_get(widget, "text", &shown_text, nullptr);
+  GCharPtr text(shown_text);
   // The buttons in the order they stand in their row.
   nlohmann::json buttons = nlohmann::json::array();
   GtkWidget* ok = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_OK);
-  GList* row = ok ? gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(ok))) : nullptr;
-  for (GList* it = row; it; it = it->next)
+  Owned<GList, g_list_free> row(
+      ok ? gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(ok))) : nullptr);
+  for (GList* it = row.get(); it; it = it->next)
     if (GTK_IS_BUTTON(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data)))
       buttons.push_back(shown_label(GTK_WIDGET(it->data)));
-  g_list_free(row);
   GtkWidget* focus = gtk_window_get_focus(window);
   GtkWidget* cancel = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_CANCEL);
   nlohmann::json d = {
       {"title", gtk_window_get_title(window) ? gtk_window_get_title(window) : ""},
-      {"text", text ? text : ""},
+      {"text", text ? text.get() : ""},
       {"buttons", buttons},
       {"cancelIsDefault", cancel != nullptr && gtk_widget_has_default(cancel)},
       {"cancelHasFocus", cancel != nullptr && focus == cancel},
@@ -46,7 +53,6 @@ nlohmann::json describe(Shell& shell, GtkWidget* widget) {
       {"transientForMain", gtk_window_get_transient_for(window) == GTK_WINDOW(shell.window)},
       {"answer", nullptr},
   };
-  g_free(text);
   return d;
 }
 #endif
@@ -66,17 +72,19 @@ void close_dialog(GtkWidget* dialog) {
       g_object_ref(dialog), g_object_unref);
 }
 
+// The first answer goes to the page; the dialog then closes, and any later
+// response (a second click before it is gone) finds it answered.
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* open = static_cast<OpenDialog*>(data);
+  if (!open->script) return;
   bool ok = response == GTK_RESPONSE_OK;
-  if (webkit_script_dialog_get_dialog_type(open->script) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
-    webkit_script_dialog_confirm_set_confirmed(open->script, ok);
-  webkit_script_dialog_close(open->script);
-  webkit_script_dialog_unref(open->script);
+  if (webkit_script_dialog_get_dialog_type(open->script.get()) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(open->script.get(), ok);
+  webkit_script_dialog_close(open->script.get());
+  open->script.reset();
 #ifdef KELVANE_AUTOMATION_ENABLED
   open->shell->last_script_dialog["answer"] = ok ? "OK" : "Cancel";
 #endif
-  delete open;
   close_dialog(GTK_WIDGET(dialog));
 }
 
@@ -105,8 +113,10 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer d
     gtk_dialog_set_default_response(dialog, GTK_RESPONSE_OK);
   }
 
-  auto* open = new OpenDialog{&shell, webkit_script_dialog_ref(script)};
-  g_signal_connect(widget, "response", G_CALLBACK(on_response), open);
+  connect_owned(
+      widget, "response", G_CALLBACK(on_response),
+      std::make_unique<OpenDialog>(&shell, Owned<WebKitScriptDialog, webkit_script_dialog_unref>(
+                                               webkit_script_dialog_ref(script))));
   gtk_widget_show_all(widget);
   gtk_widget_grab_focus(default_button);
 #ifdef KELVANE_AUTOMATION_ENABLED

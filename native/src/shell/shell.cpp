@@ -5,6 +5,8 @@
 
 #include "platform/ids.h"
 #include "platform/modules.h"
+#include "shell/gobject_ptr.h"
+#include "shell/page_origin.h"
 #include "shell/painting.h"
 #include "shell/shell_internal.h"
 
@@ -30,15 +32,8 @@ std::string start_address(const WindowConfig& w) {
 // its own documents (about:blank, about:srcdoc).
 bool navigation_allowed(const char* uri) {
   if (!uri) return false;
-  if (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0) return true;
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
-  if (!parsed) return false;
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  bool ok = scheme && host && std::strcmp(scheme, "kelvane") == 0 &&
-            std::strcmp(host, "localhost") == 0 && g_uri_get_port(parsed) == -1;
-  g_uri_unref(parsed);
-  return ok;
+  std::string_view address = uri;
+  return address == "about:blank" || address == "about:srcdoc" || is_own_page_address(address);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -65,13 +60,12 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, shell.context.package.name.c_str());
+  Owned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), shell.context.package.name.c_str());
   const Version& v = shell.context.package.version;
-  webkit_application_info_set_version(info, static_cast<guint64>(v.major),
+  webkit_application_info_set_version(info.get(), static_cast<guint64>(v.major),
                                       static_cast<guint64>(v.minor), static_cast<guint64>(v.patch));
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), &shell);
 }
 
@@ -122,27 +116,25 @@ void build_window(Shell& shell, bool native_dialogs) {
   }
   register_schemes(shell);
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   std::string script = "const __KELVANE_INVOKE_KEY__ = \"" + shell.invoke_key + "\";\n" +
                        std::string(bridge_script());
-  const char* allow[] = {"kelvane://localhost/*", nullptr};
-  WebKitUserScript* user_script =
+  const std::string page = std::string(kPageOrigin) + "/*";
+  const char* allow[] = {page.c_str(), nullptr};
+  Owned<WebKitUserScript, webkit_user_script_unref> user_script(
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+  webkit_user_content_manager_add_script(content.get(), user_script.get());
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_webgl(settings, TRUE);
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  webkit_settings_set_enable_webgl(settings.get(), TRUE);
 
   shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
-                                            "user-content-manager", content, "settings", settings,
-                                            "is-controlled-by-automation",
+                                            "user-content-manager", content.get(), "settings",
+                                            settings.get(), "is-controlled-by-automation",
                                             shell.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(content);
-  g_object_unref(settings);
 
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
@@ -168,12 +160,11 @@ void build_window(Shell& shell, bool native_dialogs) {
   const IconImage& icon = shell.context.icon;
   if (icon.width > 0 &&
       icon.rgba.size() == static_cast<std::size_t>(icon.width) * icon.height * 4) {
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                 icon.height, icon.width * 4, nullptr, nullptr);
-    gtk_window_set_icon(window, pixbuf);
-    gtk_window_set_default_icon(pixbuf);
-    g_object_unref(pixbuf);
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB,
+                                                          TRUE, 8, icon.width, icon.height,
+                                                          icon.width * 4, nullptr, nullptr));
+    gtk_window_set_icon(window, pixbuf.get());
+    gtk_window_set_default_icon(pixbuf.get());
   }
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/page_origin.h"
 #include "shell/page_recovery.h"
 #include "shell/shell.h"
 
 namespace kelvane::shell {
 
-inline constexpr std::string_view kPageOrigin = "kelvane://localhost";
 inline constexpr std::string_view kInvokeKeyHeader = "Kelvane-Invoke-Key";
 
 // File drags over the web view, as the drop handlers track them.

@@ -25,7 +25,9 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/gobject_ptr.h"
 #include "shell/page_access.h"
+#include "shell/page_origin.h"
 
 namespace kelvane::shell {
 namespace {
@@ -68,11 +70,10 @@ JSCValue* read_part(JSCValue* path_value, JSCValue* offset_value, JSCValue* scra
   // Taken with its length: a NUL inside must reach the check, not cut the
   // path short there.
   std::string path;
-  if (GBytes* bytes = jsc_value_to_string_as_bytes(path_value)) {
+  if (GBytesPtr bytes{jsc_value_to_string_as_bytes(path_value)}) {
     gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     if (data) path.assign(data, size);
-    g_bytes_unref(bytes);
   }
   double offset = jsc_value_to_double(offset_value);
 
@@ -89,9 +90,8 @@ JSCValue* read_part(JSCValue* path_value, JSCValue* offset_value, JSCValue* scra
   auto read = read_at(*file, path, static_cast<std::uint64_t>(offset), {bytes, room});
   if (!read) return fail(context, read.error());
 
-  JSCValue* answer = jsc_value_new_array(context, G_TYPE_DOUBLE, static_cast<double>(file->size()),
-                                         G_TYPE_DOUBLE, static_cast<double>(*read), G_TYPE_NONE);
-  return answer;
+  return jsc_value_new_array(context, G_TYPE_DOUBLE, static_cast<double>(file->size()),
+                             G_TYPE_DOUBLE, static_cast<double>(*read), G_TYPE_NONE);
 }
 
 // release_freed_memory(): hands the C heap's free pages back to
@@ -108,24 +108,20 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   if (!webkit_frame_is_main_frame(frame)) return;
   const char* uri = webkit_frame_get_uri(frame);
   if (!uri || !is_own_page_address(uri)) return;
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* function = jsc_value_new_function(
-      context, "readPart", G_CALLBACK(read_part), new PageRef{webkit_web_page_get_id(page)},
+  GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+  GObjectPtr<JSCValue> function(jsc_value_new_function(
+      context.get(), "readPart", G_CALLBACK(read_part), new PageRef{webkit_web_page_get_id(page)},
       [](gpointer p) { delete static_cast<PageRef*>(p); }, JSC_TYPE_VALUE, 3, JSC_TYPE_VALUE,
-      JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-  JSCValue* release =
-      jsc_value_new_function(context, "releaseFreedMemory", G_CALLBACK(release_freed_memory),
-                             nullptr, nullptr, G_TYPE_NONE, 0);
-  JSCValue* global = jsc_context_get_global_object(context);
+      JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+  GObjectPtr<JSCValue> release(jsc_value_new_function(context.get(), "releaseFreedMemory",
+                                                      G_CALLBACK(release_freed_memory), nullptr,
+                                                      nullptr, G_TYPE_NONE, 0));
+  GObjectPtr<JSCValue> global(jsc_context_get_global_object(context.get()));
   // Configurable so that the bridge can take them off the window again.
-  jsc_value_object_define_property_data(global, kHandOverName, JSC_VALUE_PROPERTY_CONFIGURABLE,
-                                        function);
-  jsc_value_object_define_property_data(global, kReleaseName, JSC_VALUE_PROPERTY_CONFIGURABLE,
-                                        release);
-  g_object_unref(global);
-  g_object_unref(release);
-  g_object_unref(function);
-  g_object_unref(context);
+  jsc_value_object_define_property_data(global.get(), kHandOverName,
+                                        JSC_VALUE_PROPERTY_CONFIGURABLE, function.get());
+  jsc_value_object_define_property_data(global.get(), kReleaseName, JSC_VALUE_PROPERTY_CONFIGURABLE,
+                                        release.get());
 }
 
 }  // namespace

@@ -49,10 +49,9 @@ void on_page_answer(GObject* source, GAsyncResult* result, gpointer data) {
   if (!answer) {
     report(close_unasked_report(error ? error->message : "no answer"));
   } else {
-    char* json = jsc_value_to_json(answer.get(), 0);
+    GCharPtr json(jsc_value_to_json(answer.get(), 0));
     std::optional<std::string> line =
-        close_report(json ? std::optional<std::string_view>(json) : std::nullopt);
-    g_free(json);
+        close_report(json ? std::optional<std::string_view>(json.get()) : std::nullopt);
     if (line) report(*line);
   }
   finish_close(shell);

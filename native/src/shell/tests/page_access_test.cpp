@@ -12,6 +12,8 @@
 #include <fstream>
 #include <vector>
 
+#include "shell/page_origin.h"
+
 namespace kelvane::shell {
 namespace {
 
