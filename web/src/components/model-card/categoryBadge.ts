@@ -8,10 +8,10 @@ export interface CategoryBadgeLook {
 }
 
 const looks: Record<string, CategoryBadgeLook> = {
-  THREE_D: { label: '3D', className: 'text-green-500 bg-green-500/20' },
-  LASER_VECTOR: { label: 'LV', className: 'text-blue-400 bg-blue-500/20' },
-  LASER_RASTER: { label: 'LR', className: 'text-amber-400 bg-amber-500/20' },
-  OTHER: { label: '?', className: 'text-gray-400 bg-gray-500/20' },
+  THREE_D: { label: '3D', className: 'text-category-3d-ink bg-category-3d' },
+  LASER_VECTOR: { label: 'LV', className: 'text-category-vector-ink bg-category-vector' },
+  LASER_RASTER: { label: 'LR', className: 'text-category-raster-ink bg-category-raster' },
+  OTHER: { label: '?', className: 'text-category-other-ink bg-category-other' },
 };
 
 export function categoryBadgeLook(category: string): CategoryBadgeLook {
