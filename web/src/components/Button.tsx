@@ -15,7 +15,7 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
 }
 
 const VARIANTS: Record<ButtonVariant, string> = {
-  primary: 'bg-terracotta-500 hover:bg-terracotta-600 text-white shadow-xs rounded-2xl',
+  primary: 'bg-terracotta-500 hover:bg-terracotta-600 text-on-fill shadow-xs rounded-2xl',
   secondary: 'bg-cream-100 hover:bg-cream-200 text-terracotta-700 border border-cream-300 rounded-2xl',
   ghost: 'bg-transparent hover:bg-panel-hover text-body rounded-2xl',
   danger: 'bg-danger-soft hover:bg-danger-soft-hover text-danger-action border border-danger-soft-line rounded-2xl',

@@ -31,7 +31,7 @@ export function Modal({ open, onClose, title, children, className, footer }: Mod
     <div className="fixed inset-0 z-(--layer-overlay) flex items-center justify-center">
       <div
         data-testid="modal-backdrop"
-        className="absolute inset-0 bg-black/30 backdrop-blur-[4px]"
+        className="absolute inset-0 bg-overlay/30 backdrop-blur-[4px]"
         onClick={onClose}
       />
       <div

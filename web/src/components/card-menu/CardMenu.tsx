@@ -36,13 +36,13 @@ const LOOKS: Record<
   { button: string; iconSize: number; list: string; below: string; entry: string; plain: string; danger: string }
 > = {
   tile: {
-    button: 'rounded-md bg-black/50 p-1 text-white opacity-0 transition-opacity group-hover:opacity-100',
+    button: 'rounded-md bg-overlay/50 p-1 text-on-fill opacity-0 transition-opacity group-hover:opacity-100',
     iconSize: 14,
     list: 'min-w-[140px] overflow-hidden rounded-lg border border-line-strong bg-card',
     below: 'top-full mt-1',
     entry: 'px-3 py-1.5 text-left text-xs hover:bg-elevated',
     plain: 'text-ink-muted',
-    danger: 'text-red-500',
+    danger: 'text-danger',
   },
   panel: {
     button:

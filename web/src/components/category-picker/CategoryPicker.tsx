@@ -9,13 +9,13 @@ export type CategoryPickerTone = 'accent' | 'green';
 const toneClasses: Record<CategoryPickerTone, { button: string; chosen: string; other: string }> = {
   accent: {
     button: 'rounded-lg px-2.5 py-1 text-xs',
-    chosen: 'bg-accent text-white',
+    chosen: 'bg-accent text-on-fill',
     other: 'border border-line-strong bg-elevated text-ink-faint hover:border-accent',
   },
   green: {
     button: 'rounded-lg px-2 py-1 text-xs',
-    chosen: 'bg-green-500 text-black',
-    other: 'border border-line-strong bg-elevated text-ink-faint hover:border-green-500',
+    chosen: 'bg-pick text-on-accent',
+    other: 'border border-line-strong bg-elevated text-ink-faint hover:border-pick',
   },
 };
 

@@ -168,7 +168,7 @@ function EditModelForm({ model, onClose, onSaved }: EditModelFormProps) {
                   onError={() => setCoverFailed(true)}
                   className="absolute inset-0 h-full w-full object-cover"
                 />
-                <span className="absolute inset-0 flex flex-col items-center justify-center gap-1 bg-black/50 text-sm text-white opacity-0 transition-opacity group-hover:opacity-100">
+                <span className="absolute inset-0 flex flex-col items-center justify-center gap-1 bg-overlay/50 text-sm text-on-fill opacity-0 transition-opacity group-hover:opacity-100">
                   <ImagePlus size={22} />
                   Change image
                 </span>

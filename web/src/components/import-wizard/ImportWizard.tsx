@@ -163,7 +163,7 @@ export function ImportWizard({ open, onClose, onImported, projectId }: ImportWiz
 
   return (
     <div className="fixed inset-0 z-(--layer-overlay) flex items-center justify-center">
-      <div data-testid="wizard-backdrop" className="absolute inset-0 bg-black/70 backdrop-blur-sm" />
+      <div data-testid="wizard-backdrop" className="absolute inset-0 bg-overlay/70 backdrop-blur-sm" />
       <div
         role="dialog"
         aria-modal="true"
@@ -273,7 +273,7 @@ function StepMarker({ number, label, current, onClick }: StepMarkerProps) {
       <span
         className={joinClasses(
           'flex h-6 w-6 items-center justify-center rounded-full text-xs font-bold',
-          current ? 'bg-accent text-white' : 'bg-elevated text-ink-dim',
+          current ? 'bg-accent text-on-fill' : 'bg-elevated text-ink-dim',
         )}
       >
         {number}

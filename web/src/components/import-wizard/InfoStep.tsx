@@ -25,7 +25,7 @@ export interface InfoStepProps {
 }
 
 function Required() {
-  return <span className="mr-1 text-red-500">*</span>;
+  return <span className="mr-1 text-danger">*</span>;
 }
 
 export function InfoStep(props: InfoStepProps) {
@@ -55,7 +55,7 @@ export function InfoStep(props: InfoStepProps) {
                   className="absolute inset-0 h-full w-full object-cover"
                 />
               )}
-              <span className="absolute inset-0 flex items-center justify-center bg-black/50 px-2 text-xs text-white opacity-0 transition-opacity group-hover:opacity-100">
+              <span className="absolute inset-0 flex items-center justify-center bg-overlay/50 px-2 text-xs text-on-fill opacity-0 transition-opacity group-hover:opacity-100">
                 {fileNameOf(coverPath)}
               </span>
             </>

@@ -18,7 +18,7 @@ export function UploadStep({ files, dropHighlight, onBrowse, onRename, onRemove 
   return (
     <div className="flex flex-col gap-3">
       <p className="text-sm font-medium text-ink">
-        <span className="mr-1 text-red-500">*</span>Raw Model Files
+        <span className="mr-1 text-danger">*</span>Raw Model Files
       </p>
       <button
         type="button"
@@ -75,7 +75,7 @@ export function UploadStep({ files, dropHighlight, onBrowse, onRename, onRemove 
                   type="button"
                   aria-label={`Remove ${file.name}`}
                   onClick={() => onRemove(index)}
-                  className="rounded-lg p-1 text-ink-dim hover:text-red-500"
+                  className="rounded-lg p-1 text-ink-dim hover:text-danger"
                 >
                   <Trash2 size={16} />
                 </button>

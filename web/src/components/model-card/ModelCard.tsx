@@ -101,7 +101,7 @@ export const ModelCard = memo(function ModelCard({
             alt={model.name}
             draggable={false}
             // On a white sheet in both themes, so that strokes of any colour stay visible.
-            className="pointer-events-none max-h-[80%] max-w-[80%] border border-line bg-white object-contain p-1"
+            className="pointer-events-none max-h-[80%] max-w-[80%] border border-line bg-sheet object-contain p-1"
           />
         )}
         {picture.kind === 'label' && (
@@ -120,12 +120,12 @@ export const ModelCard = memo(function ModelCard({
         </span>
 
         {fileCount !== undefined && fileCount > 1 && (
-          <span className="absolute right-2 bottom-2 rounded bg-accent px-1.5 py-0.5 text-[10px] font-semibold text-black">
+          <span className="absolute right-2 bottom-2 rounded bg-accent px-1.5 py-0.5 text-[10px] font-semibold text-on-accent">
             {fileCount} files
           </span>
         )}
         {selected && (
-          <span className="absolute bottom-2 left-2 flex h-5 w-5 items-center justify-center rounded-full bg-accent text-xs text-white">
+          <span className="absolute bottom-2 left-2 flex h-5 w-5 items-center justify-center rounded-full bg-accent text-xs text-on-fill">
             ✓
           </span>
         )}

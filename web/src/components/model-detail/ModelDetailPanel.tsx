@@ -10,7 +10,8 @@ import { extensionEmoji } from '@/lib/format/extensionEmoji';
 import { formatBytes } from '@/lib/format/bytes';
 import { formatDate } from '@/lib/format/dates';
 import { joinClasses } from '@/lib/format/joinClasses';
-import { categoryBadge, fileSizeOf, makerBadge, previewKind } from './modelFacts';
+import { categoryBadgeLook } from '@/components/model-card/categoryBadge';
+import { fileSizeOf, makerBadge, previewKind } from './modelFacts';
 import { ModelPreview3D } from './ModelPreview3D';
 import { SvgPreview } from './SvgPreview';
 import { DxfPreview } from './DxfPreview';
@@ -76,7 +77,7 @@ export function ModelDetailPanel({
   onThumbnailUpdate,
 }: ModelDetailPanelProps) {
   const size = fileSizeOf(model);
-  const category = categoryBadge(model.category);
+  const category = categoryBadgeLook(model.category);
   const maker = makerBadge(model.maker_category);
   const hasRow = onOpen || onEdit || onDelete;
   return (
@@ -109,7 +110,7 @@ export function ModelDetailPanel({
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto px-4 py-3">
         <div className="mb-3 flex flex-wrap gap-1.5">
-          <Badge variant={category.variant}>{category.label}</Badge>
+          <Badge variant={category.variant}>{category.name}</Badge>
           <Badge variant="cream">.{model.extension}</Badge>
           {maker && (
             <Badge variant="sage">

@@ -95,7 +95,7 @@ export function PrintEstimate({ model }: PrintEstimateProps) {
               Parsing geometry…
             </div>
           )}
-          {error && <p className="text-xs text-red-500">{error}</p>}
+          {error && <p className="text-xs text-danger">{error}</p>}
           {estimate && (
             <>
               <div className="grid grid-cols-2 gap-2 text-center">

@@ -92,7 +92,7 @@ export function SvgPreview({ filePath, modelId, onThumbnailGenerated }: SvgPrevi
         resetLabel="Reset"
       />
       {/* A white sheet in both themes, so that strokes of any colour stay visible. */}
-      <div className="flex-1 overflow-auto border border-line bg-white p-4" data-testid="svg-surface">
+      <div className="flex-1 overflow-auto border border-line bg-sheet p-4" data-testid="svg-surface">
         <div
           data-testid="svg-drawing"
           style={{ transform: `scale(${zoom})`, transformOrigin: 'top left' }}

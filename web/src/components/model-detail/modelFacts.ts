@@ -2,7 +2,6 @@
 
 import { isLaserProjectExtension, isRasterExtension, isThreeDExtension } from '@/lib/models/fileKinds';
 import type { Model } from '@/lib/native/types';
-import type { BadgeVariant } from '@/components/Badge';
 import { makerCategories, type MakerCategory } from '@/components/model-card/makerCategories';
 
 /** The stored copy's size from the `metadata` text, or null when unknown or 0. */
@@ -15,18 +14,6 @@ export function fileSizeOf(model: Pick<Model, 'metadata'>): number | null {
   } catch {
     return null;
   }
-}
-
-const CATEGORY_BADGES: Record<string, { label: string; variant: BadgeVariant }> = {
-  THREE_D: { label: '3D Model', variant: 'terracotta' },
-  LASER_VECTOR: { label: 'Laser Vector', variant: 'sage' },
-  LASER_RASTER: { label: 'Laser Raster', variant: 'blue' },
-  OTHER: { label: 'Other', variant: 'gray' },
-};
-
-/** Label and badge variant of the model's category (an unknown one as "Other"). */
-export function categoryBadge(category: string): { label: string; variant: BadgeVariant } {
-  return CATEGORY_BADGES[category] ?? CATEGORY_BADGES.OTHER!;
 }
 
 /** The maker-category entry shown as a badge: one of the ten, never "other". */

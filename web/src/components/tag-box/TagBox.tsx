@@ -14,11 +14,11 @@ export type TagBoxTone = 'accent' | 'green';
 const toneClasses: Record<TagBoxTone, { chip: string; suggestion: string }> = {
   accent: {
     chip: 'bg-accent/15 text-accent',
-    suggestion: 'text-gray-500 hover:text-accent',
+    suggestion: 'text-suggestion hover:text-accent',
   },
   green: {
-    chip: 'bg-green-500/20 text-green-500',
-    suggestion: 'text-gray-500 hover:text-green-500',
+    chip: 'bg-pick-tint text-pick',
+    suggestion: 'text-suggestion hover:text-pick',
   },
 };
 

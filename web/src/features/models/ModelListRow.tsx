@@ -47,7 +47,7 @@ export const ModelListRow = memo(function ModelListRow({
         <p className="truncate text-xs text-ink-dim">{model.original_filename}</p>
       </div>
       {count > 1 && (
-        <span className="rounded bg-accent px-1.5 py-0.5 text-[10px] font-semibold text-black">{count} files</span>
+        <span className="rounded bg-accent px-1.5 py-0.5 text-[10px] font-semibold text-on-accent">{count} files</span>
       )}
       <span className="text-xs text-ink-dim">{formatRelativeDate(model.created_at)}</span>
       <span className="rounded bg-elevated px-1.5 py-0.5 font-mono text-xs text-ink-dim">.{model.extension}</span>
@@ -61,7 +61,7 @@ export const ModelListRow = memo(function ModelListRow({
           type="button"
           aria-label="Delete"
           onClick={act(onDelete)}
-          className="rounded p-1 hover:bg-elevated hover:text-red-500"
+          className="rounded p-1 hover:bg-elevated hover:text-danger"
         >
           🗑️
         </button>

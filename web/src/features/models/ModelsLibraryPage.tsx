@@ -240,7 +240,7 @@ export function ModelsLibraryPage() {
                 onClick={() => setModelType(type)}
                 className={joinClasses(
                   'flex items-center gap-1.5 rounded-lg px-3 py-1.5 text-sm font-medium',
-                  modelType === type ? 'bg-accent text-black shadow-sm' : 'text-ink-dim',
+                  modelType === type ? 'bg-accent text-on-accent shadow-sm' : 'text-ink-dim',
                 )}
               >
                 <span>{icon}</span>
@@ -363,7 +363,7 @@ function UploadButton({ label, onClick }: { label: string; onClick: () => void }
   return (
     <Button
       onClick={onClick}
-      className="shrink-0 gap-1.5! rounded-xl! bg-accent! font-semibold! text-black! hover:bg-green-600!"
+      className="shrink-0 gap-1.5! rounded-xl! bg-accent! font-semibold! text-on-accent! hover:bg-accent-hover!"
     >
       <Upload size={15} />
       {label}

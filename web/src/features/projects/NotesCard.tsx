@@ -32,7 +32,7 @@ function StatusLabel({ status, text }: { status: NotesStatus; text: string }) {
   }
   if (text === '') return null;
   return (
-    <span data-testid="notes-status" className="text-xs font-normal text-sage-500">
+    <span data-testid="notes-status" className="text-xs font-normal text-success">
       Saved
     </span>
   );

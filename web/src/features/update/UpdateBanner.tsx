@@ -34,7 +34,7 @@ export function UpdateBanner() {
     <div
       role="status"
       data-testid="update-banner"
-      className="flex flex-row shrink-0 items-center gap-3 px-4 py-2 bg-accent text-black text-sm"
+      className="flex flex-row shrink-0 items-center gap-3 px-4 py-2 bg-accent text-on-accent text-sm"
     >
       <Download size={15} aria-hidden="true" className="shrink-0" />
       <p className="flex-1 min-w-0 m-0">
@@ -49,7 +49,7 @@ export function UpdateBanner() {
       {download && (
         <button
           type="button"
-          className="px-3 py-1 rounded-lg font-semibold bg-black/15 hover:bg-black/25"
+          className="px-3 py-1 rounded-lg font-semibold bg-overlay/15 hover:bg-overlay/25"
           onClick={() => {
             openExternal(download).catch(() => {
               // A refused or failed opening shows nothing here.
@@ -59,7 +59,7 @@ export function UpdateBanner() {
           Download
         </button>
       )}
-      <button type="button" aria-label="Dismiss" className="p-1 rounded-lg hover:bg-black/15" onClick={dismiss}>
+      <button type="button" aria-label="Dismiss" className="p-1 rounded-lg hover:bg-overlay/15" onClick={dismiss}>
         <X size={15} aria-hidden="true" />
       </button>
     </div>
