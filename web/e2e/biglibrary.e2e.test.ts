@@ -26,6 +26,26 @@ const firstCardScript = `() => new Promise((resolve) => {
 // input events. Gives the delay from each keystroke to the next frame, the
 // longest gap between frames while typing, and the time from the last
 // keystroke until its answer is shown.
+// Where the time to the first card went, from the navigation's start: the
+// document and the main script arrived, the script ran (the page's module
+// evaluated), and the lists' commands were answered (sent, answered), as the
+// page's resource timings have them.
+const firstCardPartsScript = `() => {
+  const nav = performance.getEntriesByType('navigation')[0];
+  const resources = performance.getEntriesByType('resource');
+  const ipc = (name) => resources.find((r) => r.name.includes('ipc://localhost/' + name));
+  const script = resources.find((r) => /\\/assets\\/index-[^/]*\\.js$/.test(r.name));
+  const round = (x) => (x === undefined ? null : Math.round(x));
+  return {
+    document_ms: round(nav?.responseEnd),
+    main_script_ms: round(script?.responseEnd),
+    dom_content_loaded_ms: round(nav?.domContentLoadedEventEnd),
+    get_models_sent_ms: round(ipc('get_models')?.startTime),
+    get_models_answered_ms: round(ipc('get_models')?.responseEnd),
+    get_projects_answered_ms: round(ipc('get_projects')?.responseEnd),
+  };
+}`;
+
 const typingScript = `async (text, interval, expected) => {
   const field = document.querySelector('[data-testid="library-search"]');
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
@@ -265,6 +285,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
         if (attempt > 0 || (error as Error).name !== 'NoSuchFrameError') throw error;
       }
     }
+    const firstCardParts = await app.run<Record<string, number | null>>(firstCardPartsScript);
     await waitCount(app, allLine);
     const size = await app.run<[number, number]>('() => [window.innerWidth, window.innerHeight]');
     // Let the first pictures arrive before measuring.
@@ -299,6 +320,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
     const figures = {
       window: size,
       first_card_ms: Math.round(firstCard),
+      first_card_parts_ms: firstCardParts,
       idle_frame_ms: figuresOf(idle),
       grid_scroll_frame_ms: scrollFigures(grid),
       grid_scroll_again_frame_ms: scrollFigures(gridAgain),
