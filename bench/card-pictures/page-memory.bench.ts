@@ -4,6 +4,9 @@
 // of 800 by 800 pixels of its own, over the settings page of the same window
 // (RSS and PSS, and RSS by kind of mapping), 10 s after every picture in view
 // has loaded; with the pictures' sizes as the page has them.
+// KELVANE_BENCH_PAGE_CSS, when set, is put into the page before the library
+// opens (to find what holds the memory by taking one thing away at a time,
+// e.g. '[data-testid="model-card"] img { display: none !important; }').
 import { readFileSync, readdirSync, rmSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -74,12 +77,18 @@ it(`the library page showing the pictures of ${COUNT} models, over the settings 
   const web = webProcessPid(shown.appPid);
   if (web === null) throw new Error('no web process');
   const before = memory(web);
-  await shown.run(`() => document.querySelector('a[href="/models"]').click()`);
+  await shown.run(
+    `(css) => {
+      if (css) document.head.append(Object.assign(document.createElement('style'), { textContent: css }));
+      document.querySelector('a[href="/models"]').click();
+    }`,
+    process.env.KELVANE_BENCH_PAGE_CSS ?? '',
+  );
   await shown.driver.wait(
     async () =>
       (await shown.run<boolean>(`() => {
         const shown = [...document.querySelectorAll('[data-testid="model-card"] img')];
-        return shown.length > 0 && shown.every((i) => i.complete);
+        return document.querySelectorAll('[data-testid="model-card"]').length > 0 && shown.every((i) => i.complete);
       }`)) === true,
     60_000,
   );
@@ -114,6 +123,7 @@ it(`the library page showing the pictures of ${COUNT} models, over the settings 
     page_minus_settings_pss_mb: after.pss_mb - before.pss_mb,
     page_minus_settings_by_kind_mb: kinds,
     page,
+    page_css: process.env.KELVANE_BENCH_PAGE_CSS ?? null,
     target: 'page_minus_settings_rss_mb <= 40',
   };
   console.log(`page memory: ${JSON.stringify(figures)}`);

@@ -46,6 +46,28 @@ const firstCardPartsScript = `() => {
   };
 }`;
 
+// The command of every keystroke on its own, with nothing drawn: the time
+// until get_models of the whole library answers, the longest frame gap
+// meanwhile (the frames that the command itself holds up), and the time the
+// page takes to parse an answer of that size.
+const getModelsAloneScript = `async (args) => {
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  let running = true, last = performance.now(), longestGap = 0;
+  const tick = (t) => { longestGap = Math.max(longestGap, t - last); last = t; if (running) requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+  for (let i = 0; i < 10; i++) await frame();
+  longestGap = 0;
+  const t0 = performance.now();
+  const list = await window.__KELVANE__.invoke('get_models', args);
+  const answerMs = performance.now() - t0;
+  await frame();
+  running = false;
+  const text = JSON.stringify(list);
+  const t1 = performance.now();
+  JSON.parse(text);
+  return { answer_ms: Math.round(answerMs), longest_frame_gap_ms: Math.round(longestGap), parse_ms: Math.round(performance.now() - t1), answer_mb: Math.round(text.length / 1e5) / 10 };
+}`;
+
 const typingScript = `async (text, interval, expected) => {
   const field = document.querySelector('[data-testid="library-search"]');
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
@@ -302,6 +324,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
     }
     const gridAgain = await app.run<Scroll>(scrollScript, 60, frames, '');
 
+    const getModelsAlone = await app.run<Record<string, number>>(getModelsAloneScript, allModels);
     const matching = new Set([99, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999]);
     const typing = await app.run<{ toFrame: number[]; longestGap: number; settled: number; count: string }>(
       typingScript,
@@ -326,6 +349,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
       grid_scroll_again_frame_ms: scrollFigures(gridAgain),
       ...costs,
       list_scroll_frame_ms: scrollFigures(list),
+      get_models_alone: getModelsAlone,
       keystroke_to_frame_ms: { ...figuresOf(typing.toFrame), all: typing.toFrame.map(Math.round) },
       longest_frame_gap_while_typing_ms: Math.round(typing.longestGap),
       last_keystroke_to_result_ms: Math.round(typing.settled),
