@@ -43,6 +43,13 @@ const firstCardPartsScript = `() => {
     get_models_sent_ms: round(ipc('get_models')?.startTime),
     get_models_answered_ms: round(ipc('get_models')?.responseEnd),
     get_projects_answered_ms: round(ipc('get_projects')?.responseEnd),
+    // The commands sent before the lists, in the order the page sent them
+    // (the native side answers one at a time): name, sent, answered.
+    commands: resources
+      .filter((r) => r.name.startsWith('ipc://localhost/'))
+      .sort((a, b) => a.startTime - b.startTime)
+      .slice(0, 8)
+      .map((r) => [decodeURIComponent(r.name.slice(16)), round(r.startTime), round(r.responseEnd)]),
   };
 }`;
 
@@ -307,7 +314,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
         if (attempt > 0 || (error as Error).name !== 'NoSuchFrameError') throw error;
       }
     }
-    const firstCardParts = await app.run<Record<string, number | null>>(firstCardPartsScript);
+    const firstCardParts = await app.run<Record<string, unknown>>(firstCardPartsScript);
     await waitCount(app, allLine);
     const size = await app.run<[number, number]>('() => [window.innerWidth, window.innerHeight]');
     // Let the first pictures arrive before measuring.
