@@ -262,6 +262,12 @@ const withoutCosts: Record<string, string> = {
   card_effects: '[data-testid="model-card"] { transition: none !important; box-shadow: none !important; }',
   card_text: '[data-testid="model-card"] p { visibility: hidden !important; }',
   card_painting: '[data-testid="model-card"] { visibility: hidden !important; }',
+  row_layers: '[data-testid="model-grid"] > div { will-change: auto !important; }',
+};
+
+// Each cost added in turn while scrolling the grid.
+const withCosts: Record<string, string> = {
+  row_layers: '[data-testid="model-grid"] > div { will-change: transform !important; }',
 };
 
 // The smoothness figures of a large library (bench/library-page/run.sh sets
@@ -328,6 +334,9 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
     const costs: Record<string, ReturnType<typeof scrollFigures>> = {};
     for (const [name, css] of Object.entries(withoutCosts)) {
       costs[`grid_without_${name}`] = scrollFigures(await app.run<Scroll>(scrollScript, 60, frames, css));
+    }
+    for (const [name, css] of Object.entries(withCosts)) {
+      costs[`grid_with_${name}`] = scrollFigures(await app.run<Scroll>(scrollScript, 60, frames, css));
     }
     const gridAgain = await app.run<Scroll>(scrollScript, 60, frames, '');
 
