@@ -27,30 +27,13 @@ const firstCardScript = `() => new Promise((resolve) => {
 // longest gap between frames while typing, and the time from the last
 // keystroke until its answer is shown.
 // Where the time to the first card went, from the navigation's start: the
-// document and the main script arrived, the script ran (the page's module
-// evaluated), and the lists' commands were answered (sent, answered), as the
-// page's resource timings have them.
+// document arrived and its scripts ran (the engine keeps no resource timings
+// for the application's own schemes, so the commands are timed on their own
+// below).
 const firstCardPartsScript = `() => {
   const nav = performance.getEntriesByType('navigation')[0];
-  const resources = performance.getEntriesByType('resource');
-  const ipc = (name) => resources.find((r) => r.name.includes('ipc://localhost/' + name));
-  const script = resources.find((r) => /\\/assets\\/index-[^/]*\\.js$/.test(r.name));
   const round = (x) => (x === undefined ? null : Math.round(x));
-  return {
-    document_ms: round(nav?.responseEnd),
-    main_script_ms: round(script?.responseEnd),
-    dom_content_loaded_ms: round(nav?.domContentLoadedEventEnd),
-    get_models_sent_ms: round(ipc('get_models')?.startTime),
-    get_models_answered_ms: round(ipc('get_models')?.responseEnd),
-    get_projects_answered_ms: round(ipc('get_projects')?.responseEnd),
-    // The commands sent before the lists, in the order the page sent them
-    // (the native side answers one at a time): name, sent, answered.
-    commands: resources
-      .filter((r) => r.name.startsWith('ipc://localhost/'))
-      .sort((a, b) => a.startTime - b.startTime)
-      .slice(0, 8)
-      .map((r) => [decodeURIComponent(r.name.slice(16)), round(r.startTime), round(r.responseEnd)]),
-  };
+  return { document_ms: round(nav?.responseEnd), dom_content_loaded_ms: round(nav?.domContentLoadedEventEnd) };
 }`;
 
 // The command of every keystroke on its own, with nothing drawn: the time
