@@ -55,7 +55,13 @@ const getModelsAloneScript = `async (args) => {
   const text = JSON.stringify(list);
   const t1 = performance.now();
   JSON.parse(text);
-  return { answer_ms: Math.round(answerMs), longest_frame_gap_ms: Math.round(longestGap), parse_ms: Math.round(performance.now() - t1), answer_mb: Math.round(text.length / 1e5) / 10 };
+  const parseMs = performance.now() - t1;
+  // The update check that the frame sends at every start, before the
+  // page's own commands: the native side answers it before them.
+  const t2 = performance.now();
+  await window.__KELVANE__.invoke('fetch_text', { url: 'https://dorvikmaker.example/kelvane/releases/latest.json' }).catch(() => null);
+  const fetchMs = performance.now() - t2;
+  return { update_check_ms: Math.round(fetchMs), answer_ms: Math.round(answerMs), longest_frame_gap_ms: Math.round(longestGap), parse_ms: Math.round(parseMs), answer_mb: Math.round(text.length / 1e5) / 10 };
 }`;
 
 const typingScript = `async (text, interval, expected) => {
