@@ -103,7 +103,8 @@ it(`the library page showing the pictures of ${COUNT} models, over the settings 
       pictures: imgs.length,
       picture_area_css: area ? [Math.round(area.width), Math.round(area.height)] : null,
       natural_sizes: [...new Set(imgs.map((i) => i.naturalWidth + 'x' + i.naturalHeight))],
-      source_example: imgs[0]?.src.replace(/^.*(\\?.*)?$/, (m) => m.slice(m.indexOf('?'))) ?? null,
+      // The first picture's query ("size=176"), empty for the stored file.
+      source_query: imgs[0] ? (imgs[0].src.split('?')[1] ?? '') : null,
       decoded_mb_if_all_kept: Math.round(imgs.reduce((n, i) => n + i.naturalWidth * i.naturalHeight * 4, 0) / 1e5) / 10,
     };
   }`);
