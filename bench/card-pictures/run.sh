@@ -23,7 +23,7 @@ for round in $(seq 1 "$rounds"); do
     dir="$reference"; [ "$side" = change ] && dir="$build"
     KELVANE_BIN="$dir/kelvane" KELVANE_INVOKE="$dir/kelvane-invoke" KELVANE_BENCH_LABEL="$side-$round" \
       xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-      npx vitest run -c "$repo/bench/card-pictures/vitest.bench.config.ts"
+      npx vitest run -c "$repo/bench/card-pictures/vitest.bench.config.ts" card-pictures.bench
   done
 done
 cat "$out"/card-pictures-*.json

@@ -1,10 +1,10 @@
-// The card-picture cost benchmark in the real window; run through
-// bench/card-pictures/run.sh from web/ (a plain object, since this folder
+// The card-picture benchmarks in the real window; run through
+// bench/card-pictures/run.sh and page-memory.sh from web/ (a plain object, since this folder
 // has no node_modules of its own).
 export default {
   test: {
     root: new URL('.', import.meta.url).pathname,
-    include: ['card-pictures.bench.ts'],
+    include: ['card-pictures.bench.ts', 'page-memory.bench.ts'],
     environment: 'node',
     globals: true,
     testTimeout: 1_200_000,

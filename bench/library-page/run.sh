@@ -9,7 +9,10 @@
 # thumbnail of its own) in a 1280 by 800 window: the first card, the frame
 # intervals while the grid and the list scroll by 60 px a frame (also with
 # one cost taken away at a time: pictures, row z-indexes, card effects, card
-# text), and keystroke-to-frame delays.
+# text, card painting, row layers; and with a layer per row added), the
+# whole library's get_models on its own (answer time, the frame gap it holds,
+# the page's parse time, and the start-up update check's answer time), and
+# keystroke-to-frame delays.
 #
 # Usage: bench/library-page/run.sh [build-dir]   (default: build; a build
 # with -DKELVANE_AUTOMATION=ON). Figures go to standard output and to

@@ -26,6 +26,44 @@ const firstCardScript = `() => new Promise((resolve) => {
 // input events. Gives the delay from each keystroke to the next frame, the
 // longest gap between frames while typing, and the time from the last
 // keystroke until its answer is shown.
+// Where the time to the first card went, from the navigation's start: the
+// document arrived and its scripts ran (the engine keeps no resource timings
+// for the application's own schemes, so the commands are timed on their own
+// below).
+const firstCardPartsScript = `() => {
+  const nav = performance.getEntriesByType('navigation')[0];
+  const round = (x) => (x === undefined ? null : Math.round(x));
+  return { document_ms: round(nav?.responseEnd), dom_content_loaded_ms: round(nav?.domContentLoadedEventEnd) };
+}`;
+
+// The command of every keystroke on its own, with nothing drawn: the time
+// until get_models of the whole library answers, the longest frame gap
+// meanwhile (the frames that the command itself holds up), and the time the
+// page takes to parse an answer of that size.
+const getModelsAloneScript = `async (args) => {
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  let running = true, last = performance.now(), longestGap = 0;
+  const tick = (t) => { longestGap = Math.max(longestGap, t - last); last = t; if (running) requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+  for (let i = 0; i < 10; i++) await frame();
+  longestGap = 0;
+  const t0 = performance.now();
+  const list = await window.__KELVANE__.invoke('get_models', args);
+  const answerMs = performance.now() - t0;
+  await frame();
+  running = false;
+  const text = JSON.stringify(list);
+  const t1 = performance.now();
+  JSON.parse(text);
+  const parseMs = performance.now() - t1;
+  // The update check that the frame sends at every start, before the
+  // page's own commands: the native side answers it before them.
+  const t2 = performance.now();
+  await window.__KELVANE__.invoke('fetch_text', { url: 'https://dorvikmaker.example/kelvane/releases/latest.json' }).catch(() => null);
+  const fetchMs = performance.now() - t2;
+  return { update_check_ms: Math.round(fetchMs), answer_ms: Math.round(answerMs), longest_frame_gap_ms: Math.round(longestGap), parse_ms: Math.round(parseMs), answer_mb: Math.round(text.length / 1e5) / 10 };
+}`;
+
 const typingScript = `async (text, interval, expected) => {
   const field = document.querySelector('[data-testid="library-search"]');
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
@@ -213,6 +251,12 @@ const withoutCosts: Record<string, string> = {
   card_effects: '[data-testid="model-card"] { transition: none !important; box-shadow: none !important; }',
   card_text: '[data-testid="model-card"] p { visibility: hidden !important; }',
   card_painting: '[data-testid="model-card"] { visibility: hidden !important; }',
+  row_layers: '[data-testid="model-grid"] > div { will-change: auto !important; }',
+};
+
+// Each cost added in turn while scrolling the grid.
+const withCosts: Record<string, string> = {
+  row_layers: '[data-testid="model-grid"] > div { will-change: transform !important; }',
 };
 
 // The smoothness figures of a large library (bench/library-page/run.sh sets
@@ -265,6 +309,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
         if (attempt > 0 || (error as Error).name !== 'NoSuchFrameError') throw error;
       }
     }
+    const firstCardParts = await app.run<Record<string, unknown>>(firstCardPartsScript);
     await waitCount(app, allLine);
     const size = await app.run<[number, number]>('() => [window.innerWidth, window.innerHeight]');
     // Let the first pictures arrive before measuring.
@@ -279,8 +324,12 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
     for (const [name, css] of Object.entries(withoutCosts)) {
       costs[`grid_without_${name}`] = scrollFigures(await app.run<Scroll>(scrollScript, 60, frames, css));
     }
+    for (const [name, css] of Object.entries(withCosts)) {
+      costs[`grid_with_${name}`] = scrollFigures(await app.run<Scroll>(scrollScript, 60, frames, css));
+    }
     const gridAgain = await app.run<Scroll>(scrollScript, 60, frames, '');
 
+    const getModelsAlone = await app.run<Record<string, number>>(getModelsAloneScript, allModels);
     const matching = new Set([99, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999]);
     const typing = await app.run<{ toFrame: number[]; longestGap: number; settled: number; count: string }>(
       typingScript,
@@ -299,11 +348,13 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
     const figures = {
       window: size,
       first_card_ms: Math.round(firstCard),
+      first_card_parts_ms: firstCardParts,
       idle_frame_ms: figuresOf(idle),
       grid_scroll_frame_ms: scrollFigures(grid),
       grid_scroll_again_frame_ms: scrollFigures(gridAgain),
       ...costs,
       list_scroll_frame_ms: scrollFigures(list),
+      get_models_alone: getModelsAlone,
       keystroke_to_frame_ms: { ...figuresOf(typing.toFrame), all: typing.toFrame.map(Math.round) },
       longest_frame_gap_while_typing_ms: Math.round(typing.longestGap),
       last_keystroke_to_result_ms: Math.round(typing.settled),

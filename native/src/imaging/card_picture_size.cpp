@@ -24,11 +24,14 @@ std::optional<int> card_box_from_query(std::string_view query) {
   return std::nullopt;
 }
 
+int card_area_height(int box) { return (box * 3 + 3) / 4; }
+
 std::optional<PictureDims> card_picture_dims(int width, int height, int box) {
   if (width <= 0 || height <= 0 || box <= 0) return std::nullopt;
-  const double shorter = std::min(width, height);
   const double longer = std::max(width, height);
-  const double r = std::min(box / shorter, 2.0 * box / longer);
+  const double cover = std::max(static_cast<double>(box) / width,
+                                static_cast<double>(card_area_height(box)) / height);
+  const double r = std::min(cover, 2.0 * box / longer);
   if (r >= 1.0) return std::nullopt;
   auto side = [r](int n) {
     return static_cast<int>(std::max(1.0, std::round(static_cast<double>(n) * r)));

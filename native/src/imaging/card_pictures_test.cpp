@@ -62,19 +62,23 @@ size_t files_in(const std::string& dir) {
 
 // --- the size rule -------------------------------------------------------
 
-TEST(CardPictureSizeTest, ShorterSideCoversTheBoxLongerSideAtMostTwice) {
+TEST(CardPictureSizeTest, PictureCoversTheCardAreaLongerSideAtMostTwice) {
+  // The area of a box is the box wide and three quarters of it high.
   struct Case {
     int w, h, box;
     std::optional<PictureDims> want;
   } cases[] = {
-      {800, 800, 256, PictureDims{256, 256}},   // a rendered 3D thumbnail
-      {1024, 768, 250, PictureDims{333, 250}},  // landscape: the height covers the box
-      {768, 1024, 250, PictureDims{250, 333}},  // portrait
-      {4000, 500, 250, PictureDims{500, 63}},   // a strip: the longer side caps it
-      {800, 800, 1024, std::nullopt},           // never enlarged
-      {256, 256, 256, std::nullopt},            // already the size
-      {85, 256, 250, std::nullopt},             // a raster thumbnail narrower than the box
-      {300, 299, 256, PictureDims{257, 256}},
+      {800, 800, 256, PictureDims{256, 256}},    // a rendered 3D thumbnail: the width covers
+      {1600, 1200, 200, PictureDims{200, 150}},  // a 4:3 cover: exactly the area
+      {1920, 1080, 240, PictureDims{320, 180}},  // a 16:9 photo: the height covers
+      {1024, 768, 250, PictureDims{251, 188}},   // the area's height rounded up
+      {768, 1024, 250, PictureDims{250, 333}},   // portrait: the width covers
+      {4000, 500, 250, PictureDims{500, 63}},    // a strip: the longer side caps it
+      {800, 800, 1024, std::nullopt},            // never enlarged
+      {256, 256, 256, std::nullopt},             // already the size
+      {256, 150, 256, std::nullopt},             // lower than the area: never enlarged
+      {85, 256, 250, std::nullopt},              // a raster thumbnail narrower than the box
+      {300, 299, 256, PictureDims{256, 255}},
       {10000, 1, 16, PictureDims{32, 1}},  // a side never drops below 1
       {0, 100, 256, std::nullopt},
   };
@@ -235,9 +239,9 @@ TEST_F(ScalerTest, ScalesPicturesByContentAndKeepsAlpha) {
     int want_w, want_h;
   } cases[] = {
       {"thumb.png", 800, 800, 4, ".png", 256, 256, 256},       // a rendered 3D thumbnail
-      {"jpeg-data.png", 1024, 768, 3, ".jpg", 250, 333, 250},  // JPEG bytes under a .png name
+      {"jpeg-data.png", 1024, 768, 3, ".jpg", 250, 251, 188},  // JPEG bytes under a .png name
       {"cover.webp", 900, 1200, 3, ".webp", 300, 300, 400},
-      {"anim.gif", 640, 480, 3, ".gif", 120, 160, 120},
+      {"anim.gif", 640, 480, 3, ".gif", 120, 120, 90},
       {"grey.png", 600, 600, 1, ".png", 200, 200, 200},
   };
   for (const Case& c : cases) {

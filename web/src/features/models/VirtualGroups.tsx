@@ -99,12 +99,11 @@ export function VirtualGroups({ groups, view, scrollRef, renderEntry }: VirtualG
             top: 0,
             left: 0,
             width: '100%',
+            // No layer of its own: the rows are painted into the scrolling
+            // content's tiles, which scrolling moves. A layer per grid row
+            // held about as much memory again as all the pictures in view
+            // (the engine may paint layers in the web process's memory).
             transform: `translateY(${item.start - virtualizer.options.scrollMargin}px)`,
-            // Each grid row is drawn once into a layer of its own; scrolling
-            // then moves the layers instead of painting every visible card
-            // again. The list's plain rows are cheaper to paint than to keep
-            // as layers.
-            willChange: view === 'grid' ? 'transform' : undefined,
             paddingBottom: gap,
             display: 'grid',
             gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,

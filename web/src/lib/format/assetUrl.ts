@@ -2,9 +2,10 @@
 
 export interface AssetUrlOptions {
   /**
-   * Asks for a picture scaled for a box of this many device pixels on its
-   * longer side (the shell answers the stored file itself when it can't make
-   * a smaller one). Whole numbers only; absent: the stored file.
+   * Asks for a picture scaled to cover a card's picture area this many
+   * device pixels wide and three quarters of it high (the shell answers the
+   * stored file itself when it can't make a smaller one). Whole numbers
+   * only; absent: the stored file.
    */
   size?: number;
 }

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# What the library page holds in the web process while it shows the pictures
+# of 200 models (stored thumbnails of 800 by 800 pixels) over the settings
+# page, for a reference build (today's main, built elsewhere) and this one,
+# alternating round by round (page-memory.bench.ts). Target: at most 40 MB.
+#
+# Usage: bench/card-pictures/page-memory.sh <reference-build-dir> [build-dir] [rounds]
+#   build-dir defaults to build; rounds to 2. Both builds with
+#   -DKELVANE_AUTOMATION=ON. Figures go to bench/out/page-memory-*.json.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+reference="$(cd "$1" && pwd)"
+build="$(cd "${2:-$repo/build}" && pwd)"
+rounds="${3:-2}"
+out="$repo/bench/out"
+mkdir -p "$out"
+export NO_AT_BRIDGE=1 KELVANE_BENCH_OUT="$out"
+cd "$repo/web"
+for round in $(seq 1 "$rounds"); do
+  for side in reference change; do
+    dir="$reference"; [ "$side" = change ] && dir="$build"
+    KELVANE_BIN="$dir/kelvane" KELVANE_INVOKE="$dir/kelvane-invoke" KELVANE_BENCH_LABEL="$side-$round" \
+      xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+      npx vitest run -c "$repo/bench/card-pictures/vitest.bench.config.ts" page-memory.bench
+  done
+done
+python3 - "$out" "$rounds" <<'PY'
+import json, sys
+out, rounds = sys.argv[1], int(sys.argv[2])
+for r in range(1, rounds + 1):
+    for side in ('reference', 'change'):
+        try:
+            f = json.load(open(f'{out}/page-memory-{side}-{r}.json'))
+        except OSError:
+            continue
+        print(f"{side}-{r}: +{f['page_minus_settings_rss_mb']} MB RSS, +{f['page_minus_settings_pss_mb']} MB PSS,"
+              f" by kind {f['page_minus_settings_by_kind_mb']}, pictures {f['page']['natural_sizes']}")
+PY
