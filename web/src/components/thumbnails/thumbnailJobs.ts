@@ -132,9 +132,16 @@ function releaseWhenQuiet(): void {
 }
 
 export interface ThumbnailJob {
-  /** The PNG data URL, or undefined when no picture came (a read, parse or draw failed). */
+  /**
+   * Settles once the model is off the scene: with its picture, still being
+   * encoded, when its pixels were read back, else with undefined (a read,
+   * parse or draw failed, or the model was given up first). The scene is
+   * free for the next model from here on.
+   */
+  captured: Promise<{ picture: Promise<string | undefined> } | undefined>;
+  /** The PNG data URL, or undefined when no picture came (a read, parse, draw or encode failed). */
   result: Promise<string | undefined>;
-  /** Gives the model up: no frame of it is drawn after this. Safe to call at any time. */
+  /** Gives the model up: no frame of it is drawn, nor its pixels read, after this. Safe to call at any time. */
   cancel: () => void;
 }
 
@@ -143,14 +150,14 @@ export function captureThumbnail(model: Model): ThumbnailJob {
   let live = true;
   if (releaseTimer !== undefined) clearTimeout(releaseTimer);
   releaseTimer = undefined;
-  const run = async (): Promise<string | undefined> => {
+  const run = async (): Promise<ReadPixels | null> => {
     const extension = model.extension.toLowerCase();
     const held = holdLoadedModel(extension, assetUrl(model.file_path));
     let drawn: GpuCounts | null = null;
     let pixels: ReadPixels | null = null;
     try {
       const loaded = await held.loaded;
-      if (!live) return undefined;
+      if (!live) return null;
       const captured = await inTurn(async () => {
         if (!live) return null;
         const on = theScene();
@@ -164,11 +171,17 @@ export function captureThumbnail(model: Model): ThumbnailJob {
       note(drawn);
       releaseWhenQuiet();
     }
-    return pixels && live ? encode(pixels) : undefined;
+    return pixels;
   };
-  const result = run().catch(() => undefined);
+  // Pixels once read are encoded whatever becomes of the job: the model has
+  // left the scene, and the next one draws while this one is encoded.
+  const captured = run().then(
+    (pixels) => (pixels ? { picture: encode(pixels).catch(() => undefined) } : undefined),
+    () => undefined,
+  );
   return {
-    result,
+    captured,
+    result: captured.then((c) => c?.picture),
     cancel: () => {
       live = false;
     },
