@@ -28,6 +28,7 @@ vi.mock('./thumbnailScene', () => ({
     counts() {
       return this.start;
     }
+    async warmUp() {}
     async capture(_object: Object3D, frame: () => Promise<void>, live: () => boolean) {
       if (this.active) fake.overlapped = true;
       this.active = true;

@@ -47,17 +47,25 @@ const record: JobRecord = { start: null, after: [], maxLoadedFiles: 0, drawn: { 
 const recording = exposeForAutomation('thumbnails', { record, loadedFiles: loadedFileCount });
 
 let scene: ThumbnailScene | null = null;
+let sceneMade: Promise<ThumbnailScene> | null = null;
 /** The scene's captures, one after another: a given-up one ends before the next draws. */
 let sceneFree: Promise<unknown> = Promise.resolve();
 let releaseTimer: ReturnType<typeof setTimeout> | undefined;
 
-/** The thumbnail scene, made on first use and kept while the page lives. */
-function theScene(): ThumbnailScene {
-  if (scene === null) {
-    scene = new ThumbnailScene(document.createElement('canvas'));
-    record.start = scene.start;
-  }
-  return scene;
+/** The thumbnail scene, made and warmed up on first use and kept while the page lives. */
+function theScene(): Promise<ThumbnailScene> {
+  sceneMade ??= (async () => {
+    const made = new ThumbnailScene(document.createElement('canvas'));
+    await made.warmUp(nextFrame);
+    scene = made;
+    record.start = made.start;
+    return made;
+  })().catch((error: unknown) => {
+    // The next capture tries again.
+    sceneMade = null;
+    throw error;
+  });
+  return sceneMade;
 }
 
 function nextFrame(): Promise<void> {
@@ -160,7 +168,8 @@ export function captureThumbnail(model: Model): ThumbnailJob {
       if (!live) return null;
       const captured = await inTurn(async () => {
         if (!live) return null;
-        const on = theScene();
+        const on = await theScene();
+        if (!live) return null;
         if (recording) record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount());
         return on.capture(drawableModel(loaded, extension, on.material), nextFrame, () => live);
       });

@@ -91,7 +91,7 @@ export class ThumbnailScene {
   /** One material shared by every thumbnail. */
   readonly material = new MeshStandardMaterial(THUMBNAIL.material);
   /** The counts once made and warmed up: what it holds between captures. */
-  readonly start: GpuCounts;
+  start: GpuCounts = { geometries: 0, textures: 0 };
   /** Where the pixels are copied on their way back, kept for the next capture. */
   private packBuffer: WebGLBuffer | null = null;
 
@@ -109,23 +109,34 @@ export class ThumbnailScene {
     const fill = new DirectionalLight(FILL_LIGHT.color, FILL_LIGHT.intensity);
     fill.position.set(...FILL_LIGHT.position);
     this.scene.add(key, fill, this.group);
-    this.warmUp();
-    this.start = this.counts();
   }
 
   /**
    * Draws one triangle in the thumbnail material, so that its shader and the
    * renderer's own lookup table for physically based materials are made once
-   * here rather than inside the first capture.
+   * here rather than inside the first capture. The context's start, the
+   * shader's link and the first draw (where the rasterizer compiles its own
+   * code) each take a while on a software rasterizer: they run in separate
+   * frames, so that none of them holds the page for long. Call once, before
+   * the first capture.
    */
-  private warmUp(): void {
+  async warmUp(frame: () => Promise<void>): Promise<void> {
     const triangle = new BufferGeometry();
     triangle.setAttribute('position', new Float32BufferAttribute([0, 0, 0, 1, 0, 0, 0, 1, 0], 3));
     triangle.computeVertexNormals();
     this.group.add(new Mesh(triangle, this.material));
-    this.renderer.render(this.scene, this.camera);
-    this.clear();
-    triangle.dispose();
+    try {
+      await frame();
+      this.renderer.compile(this.scene, this.camera);
+      await frame();
+      this.renderer.render(this.scene, this.camera);
+      const gl = this.renderer.getContext();
+      if (gl instanceof WebGL2RenderingContext) await finished(gl, () => true);
+    } finally {
+      this.clear();
+      triangle.dispose();
+    }
+    this.start = this.counts();
   }
 
   counts(): GpuCounts {
