@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Model } from '@/lib/native/types';
 import { deferred } from '@/components/model-detail/testing';
@@ -8,9 +8,10 @@ import { ThumbnailQueue } from './ThumbnailQueue';
 import { installFakeBridge } from '@/testing/fakeBridge';
 
 // The scene is replaced by a stand-in that the test finishes by hand.
-const renders: Array<{ model: Model; onDone: (dataUrl?: string) => void }> = [];
+type OnDone = (picture?: Promise<string | undefined>) => void;
+const renders: Array<{ model: Model; onDone: OnDone }> = [];
 vi.mock('./ThumbnailRenderer', () => ({
-  default: (props: { model: Model; onDone: (dataUrl?: string) => void }) => {
+  default: (props: { model: Model; onDone: OnDone }) => {
     if (!renders.some((r) => r.model.id === props.model.id)) renders.push(props);
     return <div data-testid="renderer">{props.model.id}</div>;
   },
@@ -55,7 +56,7 @@ describe('ThumbnailQueue', () => {
     for (const id of ['new', 'mid', 'old']) {
       expect(await current()).toBe(id);
       expect(screen.getAllByTestId('renderer')).toHaveLength(1);
-      await act(async () => renders.at(-1)!.onDone(`data:image/png;base64,${id}`));
+      await act(async () => renders.at(-1)!.onDone(Promise.resolve(`data:image/png;base64,${id}`)));
     }
     expect(screen.queryByTestId('renderer')).not.toBeInTheDocument();
     expect(invoke.mock.calls.map((c) => c[1])).toEqual([
@@ -63,11 +64,13 @@ describe('ThumbnailQueue', () => {
       { modelId: 'mid', base64Data: 'data:image/png;base64,mid' },
       { modelId: 'old', base64Data: 'data:image/png;base64,old' },
     ]);
-    expect(onGenerated.mock.calls).toEqual([
-      ['new', '/vault/new.png'],
-      ['mid', '/vault/mid.png'],
-      ['old', '/vault/old.png'],
-    ]);
+    await waitFor(() =>
+      expect(onGenerated.mock.calls).toEqual([
+        ['new', '/vault/new.png'],
+        ['mid', '/vault/mid.png'],
+        ['old', '/vault/old.png'],
+      ]),
+    );
   });
 
   it('goes on without waiting for the save, and applies a late answer by id', async () => {
@@ -76,10 +79,42 @@ describe('ThumbnailQueue', () => {
     const onGenerated = vi.fn();
     render(<ThumbnailQueue models={[stl('a'), stl('b')]} onGenerated={onGenerated} />);
     expect(await current()).toBe('a');
-    await act(async () => renders[0]!.onDone('data:image/png;base64,A'));
+    await act(async () => renders[0]!.onDone(Promise.resolve('data:image/png;base64,A')));
     expect(await current()).toBe('b');
     await act(async () => save.resolve('/a.png'));
-    expect(onGenerated).toHaveBeenCalledWith('a', '/a.png');
+    await waitFor(() => expect(onGenerated).toHaveBeenCalledWith('a', '/a.png'));
+  });
+
+  it('takes the next model while the picture is still encoded, and saves it once encoded', async () => {
+    const { invoke } = installFakeBridge(async (_cmd, args) => `/vault/${String(args.modelId)}.png`);
+    const onGenerated = vi.fn();
+    render(<ThumbnailQueue models={[stl('a'), stl('b'), stl('c')]} onGenerated={onGenerated} />);
+    const encodingA = deferred<string | undefined>();
+    const encodingB = deferred<string | undefined>();
+    expect(await current()).toBe('a');
+    await act(async () => renders[0]!.onDone(encodingA.promise));
+    expect(await current()).toBe('b');
+    await act(async () => renders[1]!.onDone(encodingB.promise));
+    expect(await current()).toBe('c');
+    expect(invoke).not.toHaveBeenCalled();
+    // An encoding that failed stores nothing; the other is saved when it ends.
+    await act(async () => encodingB.resolve(undefined));
+    await act(async () => encodingA.resolve('data:image/png;base64,A'));
+    expect(invoke.mock.calls.map((c) => c[1])).toEqual([{ modelId: 'a', base64Data: 'data:image/png;base64,A' }]);
+    await waitFor(() => expect(onGenerated.mock.calls).toEqual([['a', '/vault/a.png']]));
+  });
+
+  it('hands the stored paths to the page together, once the user has paused typing', async () => {
+    const { invoke } = installFakeBridge(async (_cmd, args) => `/vault/${String(args.modelId)}.png`);
+    const onGenerated = vi.fn();
+    render(<ThumbnailQueue models={[stl('a'), stl('b'), stl('c')]} onGenerated={onGenerated} />);
+    expect(await current()).toBe('a');
+    fireEvent.keyDown(window, { key: 'x' });
+    await act(async () => renders[0]!.onDone(Promise.resolve('data:image/png;base64,A')));
+    await waitFor(() => expect(invoke).toHaveBeenCalledTimes(1));
+    // Models rendered before the typing began; their saves answer during it.
+    expect(onGenerated).not.toHaveBeenCalled();
+    await waitFor(() => expect(onGenerated.mock.calls).toEqual([['a', '/vault/a.png']]), { timeout: 3_000 });
   });
 
   it('sends nothing for a render without a picture and never tries that model again', async () => {
@@ -100,8 +135,8 @@ describe('ThumbnailQueue', () => {
     expect(await current()).toBe('a');
     rerender(<ThumbnailQueue models={[stl('b')]} onGenerated={onGenerated} />);
     expect(await current()).toBe('a');
-    await act(async () => renders[0]!.onDone('data:image/png;base64,A'));
-    expect(onGenerated).toHaveBeenCalledWith('a', '/a.png');
+    await act(async () => renders[0]!.onDone(Promise.resolve('data:image/png;base64,A')));
+    await waitFor(() => expect(onGenerated).toHaveBeenCalledWith('a', '/a.png'));
     expect(await current()).toBe('b');
   });
 
@@ -111,7 +146,7 @@ describe('ThumbnailQueue', () => {
     const onGenerated = vi.fn();
     render(<ThumbnailQueue models={[stl('a'), stl('b')]} onGenerated={onGenerated} />);
     await current();
-    await act(async () => renders[0]!.onDone('data:image/png;base64,A'));
+    await act(async () => renders[0]!.onDone(Promise.resolve('data:image/png;base64,A')));
     expect(error).toHaveBeenCalledWith('Thumbnail save failed:', 'Query returned no rows');
     expect(onGenerated).not.toHaveBeenCalled();
     expect(await current()).toBe('b');

@@ -5,7 +5,10 @@
 // outcome. A change of the candidate list never stops the current render; its
 // picture is stored even when the model is no longer listed. The next model is
 // taken only at an idle moment after a frame, so that the page draws and
-// answers input between two captures.
+// answers input between two captures. The stored paths go back to the page
+// together, at such a moment too: each one makes the page draw its list
+// again, which is better done once for the pictures saved meanwhile than
+// while the user types.
 
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { saveThumbnail } from '@/lib/native/commands';
@@ -28,29 +31,61 @@ export function ThumbnailQueue({ models, onGenerated }: ThumbnailQueueProps) {
   const [current, setCurrent] = useState<Model | null>(null);
   const generated = useRef(onGenerated);
   generated.current = onGenerated;
+  /** Stored paths not yet handed to the page, by model id, and the pending hand-over. */
+  const stored = useRef(new Map<string, string>());
+  const handOver = useRef<(() => void) | null>(null);
+
+  const handOverNow = useCallback(() => {
+    handOver.current = null;
+    const paths = [...stored.current];
+    stored.current.clear();
+    for (const [id, path] of paths) generated.current(id, path);
+  }, []);
+  const onStored = useCallback(
+    (id: string, path: string) => {
+      stored.current.set(id, path);
+      handOver.current ??= afterIdleFrame(handOverNow);
+    },
+    [handOverNow],
+  );
+  // Paths that came just before the queue goes are handed over as it goes.
+  useEffect(
+    () => () => {
+      handOver.current?.();
+      if (stored.current.size > 0) handOverNow();
+    },
+    [handOverNow],
+  );
 
   useEffect(() => {
     if (current !== null || nextCandidate(models, attempted.current) === null) return;
     return afterIdleFrame(() => setCurrent(nextCandidate(models, attempted.current)));
   }, [models, current]);
 
-  const finish = useCallback((model: Model, dataUrl?: string) => {
-    if (attempted.current.has(model.id)) return;
-    attempted.current.add(model.id);
-    setCurrent((c) => (c?.id === model.id ? null : c));
-    if (!dataUrl) return;
-    saveThumbnail(model.id, dataUrl).then(
-      (path) => generated.current(model.id, path),
-      (error: unknown) => console.error('Thumbnail save failed:', error),
-    );
-  }, []);
+  // The next model is taken as soon as this one's pixels are read: its
+  // picture is encoded and saved while the next one loads and draws.
+  const finish = useCallback(
+    (model: Model, picture?: Promise<string | undefined>) => {
+      if (attempted.current.has(model.id)) return;
+      attempted.current.add(model.id);
+      setCurrent((c) => (c?.id === model.id ? null : c));
+      void picture?.then((dataUrl) => {
+        if (!dataUrl) return;
+        saveThumbnail(model.id, dataUrl).then(
+          (path) => onStored(model.id, path),
+          (error: unknown) => console.error('Thumbnail save failed:', error),
+        );
+      });
+    },
+    [onStored],
+  );
 
   if (current === null) return null;
   const model = current;
   return (
     <ErrorBoundary key={model.id} fallback={() => null} onError={() => finish(model)}>
       <Suspense fallback={null}>
-        <ThumbnailRenderer model={model} onDone={(dataUrl) => finish(model, dataUrl)} />
+        <ThumbnailRenderer model={model} onDone={(picture) => finish(model, picture)} />
       </Suspense>
     </ErrorBoundary>
   );

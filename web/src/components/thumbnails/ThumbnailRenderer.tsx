@@ -1,7 +1,8 @@
-// Draws one model for its thumbnail in the thumbnail worker and reports a PNG
-// data URL, or nothing when the model fails to load, has nothing to draw, or
-// no picture comes within the time limit. When it is removed, the model is
-// given up: a draw still under way ends with its worker.
+// Draws one model for its thumbnail in the thumbnail scene and reports its
+// picture as soon as the pixels are read back (the PNG data URL follows from
+// the encoder), or nothing when the model fails to load, has nothing to draw,
+// or no pixels come within the time limit. When it is removed, the model is
+// given up: no frame of it is drawn after that.
 
 import { useEffect, useRef } from 'react';
 import type { Model } from '@/lib/native/types';
@@ -10,8 +11,12 @@ import { captureThumbnail } from './thumbnailJobs';
 
 export interface ThumbnailRendererProps {
   model: Model;
-  /** Called once with a PNG data URL, or with nothing when no picture came. */
-  onDone: (dataUrl?: string) => void;
+  /**
+   * Called once: with the picture (a PNG data URL once encoded, or undefined
+   * when the encoding failed) when the pixels were read, or with nothing when
+   * no picture came.
+   */
+  onDone: (picture?: Promise<string | undefined>) => void;
 }
 
 export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererProps) {
@@ -20,17 +25,17 @@ export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererPr
 
   useEffect(() => {
     let live = true;
-    const report = (dataUrl?: string) => {
+    const report = (picture?: Promise<string | undefined>) => {
       if (!live) return;
       live = false;
-      onDoneRef.current(dataUrl);
+      onDoneRef.current(picture);
     };
     const job = captureThumbnail(model);
     const timer = window.setTimeout(() => {
       job.cancel();
       report();
     }, THUMBNAIL.timeLimitMs);
-    void job.result.then(report);
+    void job.captured.then((captured) => report(captured?.picture));
     return () => {
       live = false;
       window.clearTimeout(timer);
@@ -40,6 +45,6 @@ export default function ThumbnailRenderer({ model, onDone }: ThumbnailRendererPr
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  // The drawing happens in the worker; the page shows nothing for it.
+  // The drawing happens on a canvas of the scene's own; the page shows nothing for it.
   return null;
 }

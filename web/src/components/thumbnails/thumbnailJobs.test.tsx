@@ -1,7 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Object3D } from 'three';
-import { fakeFiles } from '@/components/model-detail/testing';
+import { deferred, fakeFiles } from '@/components/model-detail/testing';
 import { parseStl } from '@/components/model-detail/scene/stlParse';
 import { binaryStl, cubeTriangles } from '@/lib/geometry/meshFixtures';
 import { model } from '@/testing/models';
@@ -9,7 +9,12 @@ import type { EncodeAnswer, EncodeRequest } from './pngWorker';
 
 // The GL scene is replaced by one that counts the frames it is given and
 // checks that two captures never share it.
-const fake = vi.hoisted(() => ({ scenes: [] as unknown[], overlapped: false }));
+const fake = vi.hoisted(() => ({
+  scenes: [] as unknown[],
+  overlapped: false,
+  /** When set, the read-back after the third frame waits for it. */
+  readGate: null as Promise<void> | null,
+}));
 vi.mock('./thumbnailScene', () => ({
   ThumbnailScene: class {
     material = {};
@@ -23,6 +28,7 @@ vi.mock('./thumbnailScene', () => ({
     counts() {
       return this.start;
     }
+    async warmUp() {}
     async capture(_object: Object3D, frame: () => Promise<void>, live: () => boolean) {
       if (this.active) fake.overlapped = true;
       this.active = true;
@@ -33,6 +39,8 @@ vi.mock('./thumbnailScene', () => ({
           if (!live()) return null;
           this.frames[at] += 1;
         }
+        if (fake.readGate) await fake.readGate;
+        if (!live()) return null;
         return {
           pixels: { width: 1, height: 1, data: new Uint8Array([1, 2, 3, 255]) },
           drawn: { geometries: 1, textures: 0 },
@@ -93,6 +101,7 @@ beforeEach(() => {
   vi.resetModules();
   fake.scenes.length = 0;
   fake.overlapped = false;
+  fake.readGate = null;
   FakeWorker.made = [];
   frameQueue = [];
   vi.stubGlobal('Worker', FakeWorker);
@@ -183,6 +192,43 @@ describe('captureThumbnail', () => {
     expect(fake.overlapped).toBe(false);
   });
 
+  it('frees the scene once the pixels are read: the next model draws while the last is encoded, never beside it', async () => {
+    const { captureThumbnail } = await jobs();
+    const first = captureThumbnail(stl('a'));
+    const encoder = await encoded(1);
+    const captured = await first.captured;
+    expect(captured).toBeDefined();
+    const second = captureThumbnail(stl('b'));
+    const third = captureThumbnail(stl('c'));
+    await encoded(3);
+    // Three pictures handed over, none encoded yet; the scene drew them in turn.
+    expect(scenes()[0]!.frames).toEqual([3, 3, 3]);
+    expect(fake.overlapped).toBe(false);
+    const answers = encoder.requests.map((r) => r.request.id);
+    for (const [i, id] of answers.entries()) encoder.onmessage?.({ data: { id, png: `data:image/png;base64,${i}` } });
+    expect(await captured!.picture).toBe('data:image/png;base64,0');
+    expect(await second.result).toBe('data:image/png;base64,1');
+    expect(await third.result).toBe('data:image/png;base64,2');
+  });
+
+  it('gives no picture, and encodes nothing, for a model given up after its frames but before its pixels are read', async () => {
+    const read = deferred<void>();
+    fake.readGate = read.promise;
+    const { captureThumbnail } = await jobs();
+    const job = captureThumbnail(stl('a'));
+    await framesUntil(() => (scenes()[0]?.frames[0] ?? 0) >= 3);
+    job.cancel();
+    read.resolve();
+    expect(await job.captured).toBeUndefined();
+    expect(await job.result).toBeUndefined();
+    fake.readGate = null;
+    const next = captureThumbnail(stl('b'));
+    const encoder = await encoded(1);
+    expect(encoder.requests).toHaveLength(1);
+    encoder.answer({ png: 'data:image/png;base64,BBBB' });
+    expect(await next.result).toBe('data:image/png;base64,BBBB');
+  });
+
   it('gives no picture for a file that cannot be read, drawing nothing', async () => {
     const { captureThumbnail } = await jobs();
     const job = captureThumbnail(stl('missing'));
@@ -223,14 +269,18 @@ describe('ThumbnailRenderer', () => {
     expect(encoders()).toHaveLength(0);
   });
 
-  it('reports the picture once, and gives the model up when removed', async () => {
+  it('reports the picture once, as soon as its pixels are read, and gives the model up when removed', async () => {
     const { default: ThumbnailRenderer } = await import('./ThumbnailRenderer');
-    const onDone = vi.fn();
+    const onDone = vi.fn<(picture?: Promise<string | undefined>) => void>();
     const { unmount } = render(<ThumbnailRenderer model={stl('a')} onDone={onDone} />);
     const encoder = await encoded(1);
-    await act(async () => encoder.answer({ png: 'data:image/png;base64,CCCC' }));
-    expect(onDone).toHaveBeenCalledExactlyOnceWith('data:image/png;base64,CCCC');
+    await framesUntil(() => onDone.mock.calls.length === 1);
+    const picture = onDone.mock.calls[0]![0];
+    expect(picture).toBeInstanceOf(Promise);
+    // Removed before its encoding ends: the picture still comes.
     unmount();
+    encoder.answer({ png: 'data:image/png;base64,CCCC' });
+    expect(await picture).toBe('data:image/png;base64,CCCC');
 
     const second = render(<ThumbnailRenderer model={stl('b')} onDone={onDone} />);
     await framesUntil(() => (scenes()[0]?.frames[1] ?? 0) >= 1);

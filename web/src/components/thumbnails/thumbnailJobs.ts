@@ -47,17 +47,25 @@ const record: JobRecord = { start: null, after: [], maxLoadedFiles: 0, drawn: { 
 const recording = exposeForAutomation('thumbnails', { record, loadedFiles: loadedFileCount });
 
 let scene: ThumbnailScene | null = null;
+let sceneMade: Promise<ThumbnailScene> | null = null;
 /** The scene's captures, one after another: a given-up one ends before the next draws. */
 let sceneFree: Promise<unknown> = Promise.resolve();
 let releaseTimer: ReturnType<typeof setTimeout> | undefined;
 
-/** The thumbnail scene, made on first use and kept while the page lives. */
-function theScene(): ThumbnailScene {
-  if (scene === null) {
-    scene = new ThumbnailScene(document.createElement('canvas'));
-    record.start = scene.start;
-  }
-  return scene;
+/** The thumbnail scene, made and warmed up on first use and kept while the page lives. */
+function theScene(): Promise<ThumbnailScene> {
+  sceneMade ??= (async () => {
+    const made = new ThumbnailScene(document.createElement('canvas'));
+    await made.warmUp(nextFrame);
+    scene = made;
+    record.start = made.start;
+    return made;
+  })().catch((error: unknown) => {
+    // The next capture tries again.
+    sceneMade = null;
+    throw error;
+  });
+  return sceneMade;
 }
 
 function nextFrame(): Promise<void> {
@@ -132,9 +140,16 @@ function releaseWhenQuiet(): void {
 }
 
 export interface ThumbnailJob {
-  /** The PNG data URL, or undefined when no picture came (a read, parse or draw failed). */
+  /**
+   * Settles once the model is off the scene: with its picture, still being
+   * encoded, when its pixels were read back, else with undefined (a read,
+   * parse or draw failed, or the model was given up first). The scene is
+   * free for the next model from here on.
+   */
+  captured: Promise<{ picture: Promise<string | undefined> } | undefined>;
+  /** The PNG data URL, or undefined when no picture came (a read, parse, draw or encode failed). */
   result: Promise<string | undefined>;
-  /** Gives the model up: no frame of it is drawn after this. Safe to call at any time. */
+  /** Gives the model up: no frame of it is drawn, nor its pixels read, after this. Safe to call at any time. */
   cancel: () => void;
 }
 
@@ -143,17 +158,18 @@ export function captureThumbnail(model: Model): ThumbnailJob {
   let live = true;
   if (releaseTimer !== undefined) clearTimeout(releaseTimer);
   releaseTimer = undefined;
-  const run = async (): Promise<string | undefined> => {
+  const run = async (): Promise<ReadPixels | null> => {
     const extension = model.extension.toLowerCase();
     const held = holdLoadedModel(extension, assetUrl(model.file_path));
     let drawn: GpuCounts | null = null;
     let pixels: ReadPixels | null = null;
     try {
       const loaded = await held.loaded;
-      if (!live) return undefined;
+      if (!live) return null;
       const captured = await inTurn(async () => {
         if (!live) return null;
-        const on = theScene();
+        const on = await theScene();
+        if (!live) return null;
         if (recording) record.maxLoadedFiles = Math.max(record.maxLoadedFiles, loadedFileCount());
         return on.capture(drawableModel(loaded, extension, on.material), nextFrame, () => live);
       });
@@ -164,11 +180,17 @@ export function captureThumbnail(model: Model): ThumbnailJob {
       note(drawn);
       releaseWhenQuiet();
     }
-    return pixels && live ? encode(pixels) : undefined;
+    return pixels;
   };
-  const result = run().catch(() => undefined);
+  // Pixels once read are encoded whatever becomes of the job: the model has
+  // left the scene, and the next one draws while this one is encoded.
+  const captured = run().then(
+    (pixels) => (pixels ? { picture: encode(pixels).catch(() => undefined) } : undefined),
+    () => undefined,
+  );
   return {
-    result,
+    captured,
+    result: captured.then((c) => c?.picture),
     cancel: () => {
       live = false;
     },

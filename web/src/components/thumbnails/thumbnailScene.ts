@@ -50,6 +50,38 @@ function nextTask(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
+/** How often the page looks whether the rasterizer has finished, while it waits. */
+const POLL_MS = 4;
+/** How long the page waits for the rasterizer before it reads (and so waits) anyway. */
+const POLL_LIMIT_MS = 2_000;
+
+/**
+ * Resolves once the rasterizer has done every command handed to it so far
+ * (it draws on threads of its own), looking in later tasks so that the page
+ * goes on meanwhile; answers false when `live` turned false first.
+ */
+async function finished(gl: WebGL2RenderingContext, live: () => boolean): Promise<boolean> {
+  const sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+  gl.flush();
+  if (sync === null) {
+    await nextTask();
+    return live();
+  }
+  try {
+    const until = performance.now() + POLL_LIMIT_MS;
+    for (;;) {
+      // A fence's state changes only between the page's tasks.
+      await new Promise((resolve) => setTimeout(resolve, POLL_MS));
+      if (!live()) return false;
+      const status = gl.clientWaitSync(sync, 0, 0);
+      if (status === gl.ALREADY_SIGNALED || status === gl.CONDITION_SATISFIED) return true;
+      if (status === gl.WAIT_FAILED || performance.now() > until) return true;
+    }
+  } finally {
+    gl.deleteSync(sync);
+  }
+}
+
 export class ThumbnailScene {
   readonly renderer: WebGLRenderer;
   readonly scene = new Scene();
@@ -59,7 +91,9 @@ export class ThumbnailScene {
   /** One material shared by every thumbnail. */
   readonly material = new MeshStandardMaterial(THUMBNAIL.material);
   /** The counts once made and warmed up: what it holds between captures. */
-  readonly start: GpuCounts;
+  start: GpuCounts = { geometries: 0, textures: 0 };
+  /** Where the pixels are copied on their way back, kept for the next capture. */
+  private packBuffer: WebGLBuffer | null = null;
 
   constructor(canvas: HTMLCanvasElement | OffscreenCanvas) {
     this.renderer = new WebGLRenderer({ canvas, antialias: true, alpha: true, preserveDrawingBuffer: true });
@@ -75,23 +109,34 @@ export class ThumbnailScene {
     const fill = new DirectionalLight(FILL_LIGHT.color, FILL_LIGHT.intensity);
     fill.position.set(...FILL_LIGHT.position);
     this.scene.add(key, fill, this.group);
-    this.warmUp();
-    this.start = this.counts();
   }
 
   /**
    * Draws one triangle in the thumbnail material, so that its shader and the
    * renderer's own lookup table for physically based materials are made once
-   * here rather than inside the first capture.
+   * here rather than inside the first capture. The context's start, the
+   * shader's link and the first draw (where the rasterizer compiles its own
+   * code) each take a while on a software rasterizer: they run in separate
+   * frames, so that none of them holds the page for long. Call once, before
+   * the first capture.
    */
-  private warmUp(): void {
+  async warmUp(frame: () => Promise<void>): Promise<void> {
     const triangle = new BufferGeometry();
     triangle.setAttribute('position', new Float32BufferAttribute([0, 0, 0, 1, 0, 0, 0, 1, 0], 3));
     triangle.computeVertexNormals();
     this.group.add(new Mesh(triangle, this.material));
-    this.renderer.render(this.scene, this.camera);
-    this.clear();
-    triangle.dispose();
+    try {
+      await frame();
+      this.renderer.compile(this.scene, this.camera);
+      await frame();
+      this.renderer.render(this.scene, this.camera);
+      const gl = this.renderer.getContext();
+      if (gl instanceof WebGL2RenderingContext) await finished(gl, () => true);
+    } finally {
+      this.clear();
+      triangle.dispose();
+    }
+    this.start = this.counts();
   }
 
   counts(): GpuCounts {
@@ -104,9 +149,9 @@ export class ThumbnailScene {
    * frame each time `frame` resolves: the first fits the camera, the third is
    * the picture. Each frame is handed to the rasterizer at once, so that it
    * draws on its own threads while the page goes on; the picture is read back
-   * a task later. Answers the picture, or null when `live` turns false
-   * between two frames. The object is taken off again before this settles,
-   * whatever happens. One capture at a time.
+   * once the rasterizer has drawn it. Answers the picture, or null when `live`
+   * turns false before its pixels are read. The object is taken off again
+   * before this settles, whatever happens. One capture at a time.
    */
   async capture(object: Object3D, frame: () => Promise<void>, live: () => boolean): Promise<CapturedPixels | null> {
     this.camera.position.set(...START_CAMERA);
@@ -129,21 +174,40 @@ export class ThumbnailScene {
         gl.flush();
       }
       const drawn = this.counts();
-      await nextTask();
-      if (!live()) return null;
-      return { pixels: this.read(), drawn };
+      const pixels = await this.read(live);
+      return pixels && { pixels, drawn };
     } finally {
       this.clear();
     }
   }
 
-  /** The drawing buffer as it is: premultiplied RGBA, bottom row first. */
-  private read(): ReadPixels {
+  /**
+   * The drawing buffer as it is: premultiplied RGBA, bottom row first. The
+   * page waits for the rasterizer's draw, and then for its copy into a pack
+   * buffer, in later tasks rather than blocked in the read; null when `live`
+   * turns false meanwhile.
+   */
+  private async read(live: () => boolean): Promise<ReadPixels | null> {
     const gl = this.renderer.getContext();
     const width = gl.drawingBufferWidth;
     const height = gl.drawingBufferHeight;
     const data = new Uint8Array(width * height * 4);
-    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, data);
+    if (!(gl instanceof WebGL2RenderingContext)) {
+      await nextTask();
+      if (!live()) return null;
+      gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, data);
+      return { width, height, data };
+    }
+    if (!(await finished(gl, live))) return null;
+    const pack = (this.packBuffer ??= gl.createBuffer());
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, pack);
+    gl.bufferData(gl.PIXEL_PACK_BUFFER, data.byteLength, gl.STREAM_READ);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, 0);
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    if (!(await finished(gl, live))) return null;
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, pack);
+    gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, data);
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
     return { width, height, data };
   }
 
