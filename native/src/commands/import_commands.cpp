@@ -201,6 +201,12 @@ Result<Model> import_file_to_project(AppState& state, std::string project_id, Pa
   auto model = import_into(pending, vault, file_path, *source, *target, std::move(name),
                            std::move(description), std::move(maker_category), record);
   if (!model) {
+    // A copy that failed because the project was deleted meanwhile answers
+    // as the failed link does.
+    if (!project_gone) {
+      model = std::unexpected(link_failure_text(*db, project_id, std::move(model.error())));
+      project_gone = model.error().starts_with(kProjectGone);
+    }
     if (project_gone) remove_empty_project_folder(*folder);
     return model;
   }

@@ -388,8 +388,12 @@ Result<std::vector<Model>> extract(AppState& state, const std::string& project_i
       }
     }
     if (auto ok = extract_entry(x, *archive, i, parts[i], models); !ok) {
-      if (ok.error().starts_with(kProjectGone)) remove_empty_project_folder(*project_dir);
-      return std::unexpected(ok.error());
+      // An entry that could not be placed because another process deleted
+      // the project meanwhile (and moved its folder's files away) fails as
+      // the project's absence, whatever step noticed it.
+      std::string error = link_failure_text(*db, project_id, ok.error());
+      if (error.starts_with(kProjectGone)) remove_empty_project_folder(*project_dir);
+      return std::unexpected(std::move(error));
     }
   }
   return models;
