@@ -12,6 +12,8 @@ import {
   allModels,
   countOf,
   invokeEach,
+  makeHome,
+  removeHome,
   retryWhileReplaced,
   startApp,
   testdataDir,
@@ -146,7 +148,7 @@ describe('the model library page', () => {
   let seeded: ReturnType<typeof seedSmallVault>;
 
   beforeAll(async () => {
-    home = mkdtempSync(join(tmpdir(), 'kelvane-library-'));
+    home = makeHome('library');
     seeded = seedSmallVault(home);
     app = await startApp({ home });
     await openLibrary(app);
@@ -154,7 +156,7 @@ describe('the model library page', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
   });
 
   it('lists the 3D models gathered by project; the type switch shows laser files; OTHER never shows', async () => {
