@@ -176,26 +176,14 @@ function processTree(pid: number): Tracked[] {
   return found;
 }
 
-// Every process but this one whose environment points into `dir` (its HOME or its cache folder):
-// whatever the application started with that home, wherever it has been moved in the process tree.
-function processesUsing(dir: string): Tracked[] {
-  const found: Tracked[] = [];
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name) || Number(name) === process.pid) continue;
-    let environ: string;
-    try {
-      environ = readFileSync(`/proc/${name}/environ`, 'utf8');
-    } catch {
-      continue; // gone, or not ours to read
-    }
-    const inside = environ.split('\0').some((entry) => {
-      const value = entry.slice(entry.indexOf('=') + 1);
-      return value === dir || value.startsWith(`${dir}/`);
-    });
-    const tracked = inside ? track(Number(name)) : null;
-    if (tracked) found.push(tracked);
-  }
-  return found;
+// Every process seen running for an application started with a home, by home: its web processes
+// may outlive it, and once it has ended they are below no process the harness knows.
+const seenWithHome = new Map<string, Tracked[]>();
+
+function remember(home: string, procs: Tracked[]): void {
+  const seen = seenWithHome.get(home) ?? [];
+  for (const p of procs) if (!seen.some((q) => q.pid === p.pid && q.start === p.start)) seen.push(p);
+  seenWithHome.set(home, seen);
 }
 
 const describeProcesses = (procs: Tracked[]) =>
@@ -243,17 +231,16 @@ export function makeHome(name: string): string {
 }
 
 /**
- * Removes a test's home once nothing runs with it any more: an application, or a web process
- * outliving it, still writes there (its vault, local storage, Mesa's shader cache in the cache
- * folder), and a folder removed while a file is made in it cannot be removed at all.
+ * Removes a test's home once no process of an application started with it runs any more: the
+ * application, or a web process outliving it, still writes there (the vault, local storage, Mesa's
+ * shader cache in the cache folder), and a folder removed while a file is made in it cannot be
+ * removed at all.
  */
 export async function removeHome(home: string): Promise<void> {
-  await waitEnded(processesUsing(home), `processes using ${home}`);
-  try {
-    rmSync(home, { recursive: true, force: true });
-  } catch (error) {
-    throw new Error(`${String(error)}; processes using it now: ${describeProcesses(processesUsing(home)) || 'none'}`);
-  }
+  const seen = seenWithHome.get(home) ?? [];
+  await waitEnded(seen, `the processes of the applications on ${home}`);
+  seenWithHome.delete(home);
+  rmSync(home, { recursive: true, force: true });
 }
 
 export async function startApp(options: StartOptions = {}): Promise<App> {
@@ -292,6 +279,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     );
   } catch (e) {
     const tree = processTree(proc.pid ?? 0);
+    remember(home, tree);
     proc.kill();
     await waitEnded(tree, 'the application that did not start');
     if (ownHome) await removeHome(home);
@@ -302,6 +290,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
   // The processes as they are once the page has loaded; the close adds those it finds then. A test
   // that ends the application itself leaves its web processes without it, no longer below the driver.
   const startedTree = processTree(proc.pid ?? 0);
+  remember(home, startedTree);
 
   const run = async <T>(body: string, ...args: unknown[]): Promise<T> =>
     driver.executeScript<T>(`return (${body})(...arguments);`, ...args);
@@ -340,6 +329,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       // moment (the shader cache, local storage). A next start on the same home must find the
       // vault free, and a home is removed only when nothing writes into it.
       const tree = [...startedTree, ...processTree(proc.pid ?? 0)];
+      remember(home, tree);
       try {
         await driver.quit();
       } catch {
