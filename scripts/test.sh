@@ -24,7 +24,7 @@ end_stage() {
   [ -n "$stage_name" ] || return 0
   read_cpu
   local wall=$((SECONDS - stage_wall)) cpu=$((cpu_now - stage_cpu))
-  echo "-- $stage_name: ${wall} s, ${cpu} s of processor time"
+  echo "== done: $stage_name, in ${wall} s (${cpu} s of processor time)"
   summary+=$(printf '%6d %10d  %s' "$wall" "$cpu" "$stage_name")$'\n'
 }
 stage() {
