@@ -112,12 +112,19 @@ async function projectCardId(app: App): Promise<string> {
   );
 }
 
-// Chooses an entry of a card's menu (the menu button shows while hovered).
+// Chooses an entry of a card's menu (the menu button shows while hovered). The grid may replace
+// the card (after a save, or as it lays its cards out anew) between its find and the click: it is
+// found again.
 async function cardMenu(app: App, id: string, entry: string): Promise<void> {
-  const tile = await card(app, id);
-  await app.driver.actions().move({ origin: tile }).perform();
-  await tile.findElement(By.css('[data-testid="model-card-menu"]')).click();
-  await tile.findElement(By.xpath(`.//button[@role="menuitem"][normalize-space()="${entry}"]`)).click();
+  await retryWhileReplaced(async () => {
+    const tile = await card(app, id);
+    await app.driver.actions().move({ origin: tile }).perform();
+    await tile.findElement(By.css('[data-testid="model-card-menu"]')).click();
+  });
+  const item = By.xpath(
+    `//*[@data-testid="model-card"][@data-model-id="${id}"]//button[@role="menuitem"][normalize-space()="${entry}"]`,
+  );
+  await retryWhileReplaced(async () => (await app.driver.findElement(item)).click());
 }
 
 // Wraps the page's fetch so that the arguments of every command request
@@ -270,7 +277,8 @@ describe('the model library page', () => {
 
   it('delete asks first; declining keeps the card, accepting removes it and closes its panel', async () => {
     const panels = () => countOf(app, '[data-testid="model-detail-panel"]');
-    await (await card(app, seeded.bracket.id)).click();
+    // The grid may still be showing the edit of the test before, replacing cards.
+    await retryWhileReplaced(async () => (await card(app, seeded.bracket.id)).click());
     await app.driver.wait(async () => (await panels()) === 1, 5_000);
     // The panel narrows the grid to fewer columns, laid out anew.
     await steady(app, seeded.bracket.id);
