@@ -18,6 +18,7 @@ import {
   startApp,
   testdataDir,
   waitForSelector,
+  waitUntil,
   type App,
   type SeedLine,
 } from './harness';
@@ -234,12 +235,15 @@ describe('the model library page', () => {
     // The grid goes back to more columns once the panel has closed.
     const id = await projectCardId(app);
     await steady(app, id);
-    // The grid may lay its cards out once more as the panel's room comes back.
-    await retryWhileReplaced(async () => (await card(app, id)).click());
-    await app.driver.wait(
-      async () => (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`,
-      5_000,
-    );
+    // The grid may lay its cards out once more as the panel's room comes back. A click that went
+    // through may still answer that its card is gone (the project page replaced the grid): it is not
+    // tried again then.
+    const onProject = async () =>
+      (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`;
+    await retryWhileReplaced(async () => {
+      if (!(await onProject())) await (await card(app, id)).click();
+    });
+    await app.driver.wait(onProject, 5_000);
     await openLibrary(app);
   });
 
@@ -251,8 +255,16 @@ describe('the model library page', () => {
     );
     const name = await dialog.findElement(By.xpath('.//label[normalize-space()="Name"]/following::input[1]'));
     expect(await name.getAttribute('value')).toBe('Gear Wheel');
-    await name.clear();
-    await name.sendKeys('Spur Gear');
+    // WebDriver's clear sets the field's value from outside the page's typing; a render of the
+    // dialog coming between it and the page taking it in (its tags arriving) puts the old name back,
+    // and the keys are then added to it. The name is typed again until the field holds just it.
+    await waitUntil(async () => {
+      if ((await name.getAttribute('value')) !== 'Spur Gear') {
+        await name.clear();
+        await name.sendKeys('Spur Gear');
+      }
+      return (await name.getAttribute('value')) === 'Spur Gear';
+    }, 10_000);
     await dialog.findElement(By.css('#edit-description')).sendKeys('Twenty teeth');
     await dialog.findElement(By.xpath('.//button[contains(., "Functional")]')).click();
     const tags = await dialog.findElement(By.css('#edit-tag-input'));
