@@ -1,17 +1,16 @@
 // Selecting large STL models in the window: measurements more than checks,
 // run with KELVANE_E2E_HEAVY=1. bench/shell/run.sh takes the same figures
 // beside those of another build.
-import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seedBigStls, timeSelection } from './bigModels';
-import { startApp, testdataDir, type App } from './harness';
+import { makeHome, removeHome, startApp, testdataDir, type App } from './harness';
 
 describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('large STL models', () => {
   let app: App;
   let ids: string[];
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-bigfiles-'));
+  const home = makeHome('bigfiles');
 
   beforeAll(async () => {
     const thumb = join(home, 'thumb.png');
@@ -22,7 +21,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('large STL models', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
   });
 
   // The first model of a session also pays for the lighting panorama and

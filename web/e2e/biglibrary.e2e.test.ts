@@ -3,12 +3,11 @@
 // 10,000 models, and scrolling and typing with 5,000 models and their
 // thumbnails.
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { invokeBinary, screensDir, startApp, waitForSelector, type App } from './harness';
+import { invokeBinary, makeHome, removeHome, screensDir, startApp, waitForSelector, type App } from './harness';
 import { seedLargeVault } from './largeVault';
 import { cardIds, pageUrl, waitCount } from './libraryPage';
 
@@ -118,7 +117,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 10,000 mo
   const count = 10_000;
 
   beforeAll(async () => {
-    home = mkdtempSync(join(tmpdir(), 'kelvane-library-big-'));
+    home = makeHome('library-big');
     seedLargeVault(home, { models: count, projects: 400, perProject: 4, fullThumbnails: false });
     app = await startApp({ home });
     // The typing run can take long on a busy machine.
@@ -127,7 +126,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 10,000 mo
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
   });
 
   it('keeps only the visible tiles in the document and records load and typing figures', async () => {
@@ -270,7 +269,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
   let projects: ReturnType<typeof seedLargeVault>;
 
   beforeAll(async () => {
-    home = mkdtempSync(join(tmpdir(), 'kelvane-library-5000-'));
+    home = makeHome('library-5000');
     projects = seedLargeVault(home, { models: count, projects: 400, perProject: 4, fullThumbnails: true });
     app = await startApp({ home });
     await app.driver.manage().setTimeouts({ script: 180_000 });
@@ -279,7 +278,7 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
   });
 
   it('records first card, scrolling of the grid and the list, and typing figures', async () => {

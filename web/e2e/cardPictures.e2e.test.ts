@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { invokeEach, startApp, waitForScript, waitForSelector, type App } from './harness';
+import { invokeEach, makeHome, removeHome, startApp, waitForScript, waitForSelector, type App } from './harness';
 import { thumbnailPng } from './largeVault';
 import { pageUrl, waitLoaded } from './libraryPage';
 
@@ -31,7 +31,7 @@ describe('card pictures', () => {
   let engraving: Seeded;
 
   beforeAll(async () => {
-    home = mkdtempSync(join(tmpdir(), 'kelvane-cards-'));
+    home = makeHome('cards');
     src = mkdtempSync(join(tmpdir(), 'kelvane-cards-src-'));
     const picture = join(src, 'engraving.png');
     writeFileSync(picture, thumbnailPng(800));
@@ -51,7 +51,7 @@ describe('card pictures', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
     rmSync(src, { recursive: true, force: true });
   });
 

@@ -4,14 +4,23 @@
 // no import command.
 
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { threeMfPackage } from '../src/lib/geometry/meshFixtures';
 import { bigStl } from './bigModels';
-import { allModels, startApp, testdataDir, waitForScript, waitForSelector, type App } from './harness';
+import {
+  allModels,
+  makeHome,
+  removeHome,
+  startApp,
+  testdataDir,
+  waitForScript,
+  waitForSelector,
+  type App,
+} from './harness';
 import { seedVault, type Seed } from './seedVault';
 
 // A glTF cube (positions and indices in an embedded buffer).
@@ -122,7 +131,7 @@ function pngInfo(file: string) {
 
 describe('detail panel previews', () => {
   let app: App;
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-detail-'));
+  const home = makeHome('detail');
   const src = mkdtempSync(join(tmpdir(), 'kelvane-detail-src-'));
   const broken = join(src, 'broken.glb');
   writeFileSync(broken, 'this is not a glTF file');
@@ -178,6 +187,8 @@ describe('detail panel previews', () => {
 
   afterAll(async () => {
     await app?.close();
+    await removeHome(home);
+    rmSync(src, { recursive: true, force: true });
   });
 
   it('shows an STL model in the 3D preview with its print estimate', async () => {
@@ -255,7 +266,7 @@ describe('detail panel previews', () => {
 
 describe('page-side thumbnails', () => {
   let app: App;
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-thumbs-'));
+  const home = makeHome('thumbs');
   const seeds: Seed[] = [
     {
       id: 'oldest',
@@ -288,6 +299,7 @@ describe('page-side thumbnails', () => {
 
   afterAll(async () => {
     await app?.close();
+    await removeHome(home);
   });
 
   it('renders three STL models one after another, newest first, as 800x800 transparent PNGs', async () => {
@@ -335,7 +347,7 @@ function threeMfTetrahedron(): Uint8Array {
 
 describe('page-side thumbnail of a 3MF model', () => {
   let app: App;
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-thumbs-3mf-'));
+  const home = makeHome('thumbs-3mf');
 
   beforeAll(async () => {
     mkdirSync(join(home, 'Documents'), { recursive: true });
@@ -347,6 +359,7 @@ describe('page-side thumbnail of a 3MF model', () => {
 
   afterAll(async () => {
     await app?.close();
+    await removeHome(home);
   });
 
   it('stores an 800x800 PNG that is not blank', async () => {
@@ -366,7 +379,7 @@ describe('page-side thumbnail of a 3MF model', () => {
 
 describe('page-side thumbnails keep nothing', () => {
   let app: App;
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-thumbs-keep-'));
+  const home = makeHome('thumbs-keep');
   const picture = join(testdataDir, 'images', 'png', 'libpng', 'pngsuite', 'basn6a08.png');
   const stl = [
     '20mm-xyz-cube.stl',
@@ -422,6 +435,7 @@ describe('page-side thumbnails keep nothing', () => {
 
   afterAll(async () => {
     await app?.close();
+    await removeHome(home);
   });
 
   it('renders 20 models leaving the renderer and the loaded-file cache as before, and skips empty STLs quietly', async () => {
@@ -489,10 +503,13 @@ describe('page-side thumbnails keep nothing', () => {
 // A measurement more than a check: run it with KELVANE_E2E_HEAVY=1.
 describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('a 50 MB STL', () => {
   let app: App;
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-big-'));
-  const src = mkdtempSync(join(tmpdir(), 'kelvane-big-src-'));
+  // Made when it runs: a skipped test leaves no folders behind.
+  let home: string;
+  let src: string;
 
   beforeAll(async () => {
+    home = makeHome('big');
+    src = mkdtempSync(join(tmpdir(), 'kelvane-big-src-'));
     mkdirSync(join(home, 'Documents'), { recursive: true });
     const file = join(src, 'big.stl');
     writeFileSync(file, bigStl(1_000_000));
@@ -506,6 +523,8 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('a 50 MB STL', () => {
 
   afterAll(async () => {
     await app?.close();
+    await removeHome(home);
+    rmSync(src, { recursive: true, force: true });
   });
 
   it('shows its first frame and its estimate; reports the times', async () => {

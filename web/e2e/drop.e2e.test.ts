@@ -6,7 +6,7 @@ import { writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startApp, type App } from './harness';
+import { startApp, waitForValue, type App } from './harness';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -40,12 +40,15 @@ describe('file drops', () => {
   it('delivers enter and drop with the absolute paths, and never navigates', async () => {
     const files = [join(app.home, 'a part.stl'), join(app.home, 'b.svg')];
     for (const f of files) writeFileSync(f, 'x');
+    // Every listener is known to the window once its subscription has answered.
     await app.run(`() => {
       window.__events = [];
-      for (const e of ['drag-enter', 'drag-over', 'drag-drop', 'drag-leave'])
-        window.__KELVANE__.listen(e, (ev) => window.__events.push([ev.event, ev.payload]));
+      return Promise.all(
+        ['drag-enter', 'drag-over', 'drag-drop', 'drag-leave'].map((e) =>
+          window.__KELVANE__.listen(e, (ev) => window.__events.push([ev.event, ev.payload])),
+        ),
+      );
     }`);
-    await sleep(300);
     source = spawn('/usr/bin/python3', [join(here, 'drag_source.py'), ...files], { stdio: 'ignore' });
     const src = await windowId('kelvane-drag-source');
     const geo = xdo('getwindowgeometry', '--shell', src);
@@ -69,8 +72,12 @@ describe('file drops', () => {
     }
     await sleep(300);
     xdo('mouseup', '1');
-    await sleep(1000);
-    const events = await app.run<Array<[string, { paths?: string[] } | null]>>(`() => window.__events`);
+    const events = await waitForValue(
+      app,
+      'the drop reaching the page',
+      () => app.run<Array<[string, { paths?: string[] } | null]>>(`() => window.__events`),
+      (seen) => seen.some((e) => e[0] === 'drag-drop'),
+    );
     const names = events.map((e) => e[0]);
     expect(names[0]).toBe('drag-enter');
     expect(events[0][1]?.paths).toEqual(files);

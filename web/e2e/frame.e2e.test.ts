@@ -1,12 +1,10 @@
 // The page frame in the real window: theme from local storage, the start
 // route, the sidebar's active entry, and both looks as painted (light and dark
 // page colours, readable text), with a screenshot of each.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, until } from 'selenium-webdriver';
-import { startApp, type App } from './harness';
+import { makeHome, removeHome, startApp, type App } from './harness';
 import { lookOf } from './looks';
 
 async function frameShown(app: App): Promise<void> {
@@ -125,12 +123,12 @@ describe('the frame with "dark" stored', () => {
   let app: App | undefined;
 
   beforeAll(() => {
-    home = mkdtempSync(join(tmpdir(), 'kelvane-e2e-frame-'));
+    home = makeHome('e2e-frame');
   });
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
   });
 
   it('keeps the stored theme across launches and shows the dark look from the start', async () => {

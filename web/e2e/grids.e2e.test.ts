@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, until, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { countOf, invokeEach, startApp, testdataDir, waitForSelector, type App } from './harness';
+import { countOf, invokeEach, makeHome, removeHome, startApp, testdataDir, waitForSelector, type App } from './harness';
 import { seedLargeVault } from './largeVault';
 
 interface Seeded {
@@ -93,7 +93,7 @@ describe('long grids', () => {
   let seeded: ReturnType<typeof seedVault>;
 
   beforeAll(async () => {
-    home = mkdtempSync(join(tmpdir(), 'kelvane-grids-'));
+    home = makeHome('grids');
     seeded = seedVault(home);
     app = await startApp({ home });
     await app.driver.manage().window().setRect({ width: 1280, height: 800 });
@@ -102,7 +102,7 @@ describe('long grids', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
   });
 
   it('the Edit dialog and the wizard open above the grid and take their clicks', async () => {

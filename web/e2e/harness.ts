@@ -121,18 +121,131 @@ function appChild(driverPid: number): number {
   return 0;
 }
 
-// True while `pid` runs (a zombie counts as gone).
-function running(pid: number): boolean {
+/** A process as the harness follows it: its id and its start time, as a process id may be reused. */
+interface Tracked {
+  pid: number;
+  start: string;
+}
+
+// The start time of `pid` (field 22 of its stat), or null when it is gone or a zombie.
+function startTime(pid: number): string | null {
+  let stat: string;
   try {
-    return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+    stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
   } catch {
-    return false;
+    return null;
   }
+  // The command name (field 2) may hold spaces and parentheses: the fields after it follow its last ')'.
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return fields[0] === 'Z' || fields[0] === 'X' ? null : (fields[19] ?? null);
+}
+
+function track(pid: number): Tracked | null {
+  const start = startTime(pid);
+  return start === null ? null : { pid, start };
+}
+
+const alive = (p: Tracked) => startTime(p.pid) === p.start;
+
+// `pid` and every process below it (the application, its web and network processes and what they
+// started), as they are now.
+function processTree(pid: number): Tracked[] {
+  const found: Tracked[] = [];
+  const queue = [pid];
+  while (queue.length > 0) {
+    const next = queue.shift()!;
+    const tracked = track(next);
+    if (!tracked || found.some((p) => p.pid === next)) continue;
+    found.push(tracked);
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${next}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      try {
+        queue.push(
+          ...readFileSync(`/proc/${next}/task/${task}/children`, 'utf8').split(/\s+/).filter(Boolean).map(Number),
+        );
+      } catch {
+        /* the task has ended */
+      }
+    }
+  }
+  return found;
+}
+
+// Every process seen running for an application started with a home, by home: its web processes
+// may outlive it, and once it has ended they are below no process the harness knows.
+const seenWithHome = new Map<string, Tracked[]>();
+
+function remember(home: string, procs: Tracked[]): void {
+  const seen = seenWithHome.get(home) ?? [];
+  for (const p of procs) if (!seen.some((q) => q.pid === p.pid && q.start === p.start)) seen.push(p);
+  seenWithHome.set(home, seen);
+}
+
+const describeProcesses = (procs: Tracked[]) =>
+  procs
+    .map((p) => {
+      let comm = '?';
+      try {
+        comm = readFileSync(`/proc/${p.pid}/comm`, 'utf8').trim();
+      } catch {
+        /* gone meanwhile */
+      }
+      return `${p.pid} (${comm})`;
+    })
+    .join(', ');
+
+/**
+ * Waits until every process of `procs` has ended. Those still running after `ms` are killed
+ * (SIGKILL, with a warning naming them) and waited for once more; fails if any outlives that too.
+ */
+async function waitEnded(procs: Tracked[], what: string, ms = 30_000): Promise<void> {
+  const until = async (deadline: number) => {
+    for (;;) {
+      const left = procs.filter(alive);
+      if (left.length === 0 || Date.now() > deadline) return left;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  };
+  let left = await until(Date.now() + ms);
+  if (left.length === 0) return;
+  console.warn(`${what}: still running after ${ms / 1000} s, killed: ${describeProcesses(left)}`);
+  for (const p of left) {
+    try {
+      process.kill(p.pid, 'SIGKILL');
+    } catch {
+      /* ended meanwhile */
+    }
+  }
+  left = await until(Date.now() + 15_000);
+  if (left.length > 0) throw new Error(`${what}: could not end ${describeProcesses(left)}`);
+}
+
+/** A new empty folder under the temporary folder, named `kelvane-<name>-…`, to use as a test's HOME. */
+export function makeHome(name: string): string {
+  return mkdtempSync(join(tmpdir(), `kelvane-${name}-`));
+}
+
+/**
+ * Removes a test's home once no process of an application started with it runs any more: the
+ * application, or a web process outliving it, still writes there (the vault, local storage, Mesa's
+ * shader cache in the cache folder), and a folder removed while a file is made in it cannot be
+ * removed at all.
+ */
+export async function removeHome(home: string): Promise<void> {
+  const seen = seenWithHome.get(home) ?? [];
+  await waitEnded(seen, `the processes of the applications on ${home}`);
+  seenWithHome.delete(home);
+  rmSync(home, { recursive: true, force: true });
 }
 
 export async function startApp(options: StartOptions = {}): Promise<App> {
   const ownHome = options.home === undefined;
-  const home = options.home ?? mkdtempSync(join(tmpdir(), 'kelvane-e2e-'));
+  const home = options.home ?? makeHome('e2e');
   mkdirSync(join(home, 'Documents'), { recursive: true });
   const vault = join(home, 'Documents', 'Kelvane');
   if (options.seed?.length) runDriver(home, options.seed);
@@ -165,12 +278,19 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       20_000,
     );
   } catch (e) {
+    const tree = processTree(proc.pid ?? 0);
+    remember(home, tree);
     proc.kill();
-    if (ownHome) rmSync(home, { recursive: true, force: true });
+    await waitEnded(tree, 'the application that did not start');
+    if (ownHome) await removeHome(home);
     throw new Error(`${String(e)}\n${errors}`);
   }
 
   const appPid = appChild(proc.pid ?? 0);
+  // The processes as they are once the page has loaded; the close adds those it finds then. A test
+  // that ends the application itself leaves its web processes without it, no longer below the driver.
+  const startedTree = processTree(proc.pid ?? 0);
+  remember(home, startedTree);
 
   const run = async <T>(body: string, ...args: unknown[]): Promise<T> =>
     driver.executeScript<T>(`return (${body})(...arguments);`, ...args);
@@ -204,6 +324,12 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     },
     stderr: () => errors,
     async close(): Promise<void> {
+      // The driver, the application and its web processes, taken before they go: once the
+      // application has ended, its web processes are no longer below it and may still write for a
+      // moment (the shader cache, local storage). A next start on the same home must find the
+      // vault free, and a home is removed only when nothing writes into it.
+      const tree = [...startedTree, ...processTree(proc.pid ?? 0)];
+      remember(home, tree);
       try {
         await driver.quit();
       } catch {
@@ -211,14 +337,8 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       }
       proc.kill();
       await new Promise((r) => (proc.exitCode !== null ? r(null) : proc.once('exit', r)));
-      // The vault stays locked until the application has gone; a next start
-      // on the same home must find it free.
-      const deadline = Date.now() + 10_000;
-      while (appPid && running(appPid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
-      if (appPid && running(appPid)) process.kill(appPid, 'SIGKILL');
-      // The web process may still be writing its shader cache into the home
-      // for a moment after the application has gone.
-      if (ownHome) rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      await waitEnded(tree, 'the application and its web processes after the close');
+      if (ownHome) await removeHome(home);
     },
   };
 }

@@ -12,10 +12,13 @@ import {
   allModels,
   countOf,
   invokeEach,
+  makeHome,
+  removeHome,
   retryWhileReplaced,
   startApp,
   testdataDir,
   waitForSelector,
+  waitUntil,
   type App,
   type SeedLine,
 } from './harness';
@@ -110,12 +113,19 @@ async function projectCardId(app: App): Promise<string> {
   );
 }
 
-// Chooses an entry of a card's menu (the menu button shows while hovered).
+// Chooses an entry of a card's menu (the menu button shows while hovered). The grid may replace
+// the card (after a save, or as it lays its cards out anew) between its find and the click: it is
+// found again.
 async function cardMenu(app: App, id: string, entry: string): Promise<void> {
-  const tile = await card(app, id);
-  await app.driver.actions().move({ origin: tile }).perform();
-  await tile.findElement(By.css('[data-testid="model-card-menu"]')).click();
-  await tile.findElement(By.xpath(`.//button[@role="menuitem"][normalize-space()="${entry}"]`)).click();
+  await retryWhileReplaced(async () => {
+    const tile = await card(app, id);
+    await app.driver.actions().move({ origin: tile }).perform();
+    await tile.findElement(By.css('[data-testid="model-card-menu"]')).click();
+  });
+  const item = By.xpath(
+    `//*[@data-testid="model-card"][@data-model-id="${id}"]//button[@role="menuitem"][normalize-space()="${entry}"]`,
+  );
+  await retryWhileReplaced(async () => (await app.driver.findElement(item)).click());
 }
 
 // Wraps the page's fetch so that the arguments of every command request
@@ -146,7 +156,7 @@ describe('the model library page', () => {
   let seeded: ReturnType<typeof seedSmallVault>;
 
   beforeAll(async () => {
-    home = mkdtempSync(join(tmpdir(), 'kelvane-library-'));
+    home = makeHome('library');
     seeded = seedSmallVault(home);
     app = await startApp({ home });
     await openLibrary(app);
@@ -154,7 +164,7 @@ describe('the model library page', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
   });
 
   it('lists the 3D models gathered by project; the type switch shows laser files; OTHER never shows', async () => {
@@ -225,12 +235,15 @@ describe('the model library page', () => {
     // The grid goes back to more columns once the panel has closed.
     const id = await projectCardId(app);
     await steady(app, id);
-    // The grid may lay its cards out once more as the panel's room comes back.
-    await retryWhileReplaced(async () => (await card(app, id)).click());
-    await app.driver.wait(
-      async () => (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`,
-      5_000,
-    );
+    // The grid may lay its cards out once more as the panel's room comes back. A click that went
+    // through may still answer that its card is gone (the project page replaced the grid): it is not
+    // tried again then.
+    const onProject = async () =>
+      (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`;
+    await retryWhileReplaced(async () => {
+      if (!(await onProject())) await (await card(app, id)).click();
+    });
+    await app.driver.wait(onProject, 5_000);
     await openLibrary(app);
   });
 
@@ -242,8 +255,16 @@ describe('the model library page', () => {
     );
     const name = await dialog.findElement(By.xpath('.//label[normalize-space()="Name"]/following::input[1]'));
     expect(await name.getAttribute('value')).toBe('Gear Wheel');
-    await name.clear();
-    await name.sendKeys('Spur Gear');
+    // WebDriver's clear sets the field's value from outside the page's typing; a render of the
+    // dialog coming between it and the page taking it in (its tags arriving) puts the old name back,
+    // and the keys are then added to it. The name is typed again until the field holds just it.
+    await waitUntil(async () => {
+      if ((await name.getAttribute('value')) !== 'Spur Gear') {
+        await name.clear();
+        await name.sendKeys('Spur Gear');
+      }
+      return (await name.getAttribute('value')) === 'Spur Gear';
+    }, 10_000);
     await dialog.findElement(By.css('#edit-description')).sendKeys('Twenty teeth');
     await dialog.findElement(By.xpath('.//button[contains(., "Functional")]')).click();
     const tags = await dialog.findElement(By.css('#edit-tag-input'));
@@ -268,7 +289,8 @@ describe('the model library page', () => {
 
   it('delete asks first; declining keeps the card, accepting removes it and closes its panel', async () => {
     const panels = () => countOf(app, '[data-testid="model-detail-panel"]');
-    await (await card(app, seeded.bracket.id)).click();
+    // The grid may still be showing the edit of the test before, replacing cards.
+    await retryWhileReplaced(async () => (await card(app, seeded.bracket.id)).click());
     await app.driver.wait(async () => (await panels()) === 1, 5_000);
     // The panel narrows the grid to fewer columns, laid out anew.
     await steady(app, seeded.bracket.id);

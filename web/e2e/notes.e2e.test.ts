@@ -11,7 +11,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, until } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
-import { invokeEach, runDriver, startApp, type App } from './harness';
+import { invokeEach, runDriver, startApp, waitForValue, waitUntil, type App } from './harness';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -50,6 +50,20 @@ async function openProject(a: App, id: string): Promise<void> {
 
 async function status(a: App): Promise<string | null> {
   return a.run<string | null>(`() => document.querySelector('[data-testid="notes-status"]')?.textContent ?? null`);
+}
+
+// The page's journal of notes not stored yet, as local storage holds it.
+const journal = (a: App) => a.run<string | null>(`() => localStorage.getItem('unsavedProjectNotes')`);
+
+// Waits until the database holds `text` as the notes of `id` and the page has taken them out of its
+// journal: the page has seen its save succeed, and nothing of it is still to come that could
+// write the journal again.
+async function savedByPage(a: App, id: string, text: string, what: string): Promise<void> {
+  await waitUntil(async () => storedNotes(a, id) === text && (await journal(a)) === null, 20_000).catch(
+    (error: unknown) => {
+      throw new Error(`${what} (${String(error)})`);
+    },
+  );
 }
 
 async function typeNotes(a: App, keys: string): Promise<void> {
@@ -125,29 +139,34 @@ describe('project notes', () => {
     const { app: a, id } = await startWithProject('Reloaded');
     await openProject(a, id);
     await typeNotes(a, ' after all');
+    // The keystrokes have reached the page once the text area shows them. From then on the text is
+    // in the journal until it is stored: a save that succeeded takes it out of the journal only then.
+    const typed = await waitForValue(
+      a,
+      'the typed text in the text area',
+      () =>
+        a.run<{ text: string; journal: string | null }>(
+          `() => ({ text: document.querySelector('[data-testid="notes-text"]').value, journal: localStorage.getItem('unsavedProjectNotes') })`,
+        ),
+      (seen) => seen.text === 'Reloaded after all',
+    );
+    if (typed.journal === null) expect(storedNotes(a, id)).toBe('Reloaded after all');
+    else expect(JSON.parse(typed.journal)).toEqual({ [id]: 'Reloaded after all' });
     // The old document goes with its scheduled save; what it journalled stays.
     await a.driver.navigate().refresh();
-    await a.driver.wait(
-      async () => storedNotes(a, id) === 'Reloaded after all',
-      20_000,
-      'the reloaded page never saved the journalled text',
-    );
+    await savedByPage(a, id, 'Reloaded after all', 'the reloaded page never saved the journalled text');
     // What a page that died left in the journal is saved by the next page.
     await a.run(
       `(id) => localStorage.setItem('unsavedProjectNotes', JSON.stringify({ [id]: 'left by a page that died' }))`,
       id,
     );
     await a.driver.navigate().refresh();
-    await a.driver.wait(
-      async () => storedNotes(a, id) === 'left by a page that died',
-      20_000,
-      'the journalled text was never saved',
-    );
+    await savedByPage(a, id, 'left by a page that died', 'the journalled text was never saved');
     await openProject(a, id);
     expect(await a.run<string>(`() => document.querySelector('[data-testid="notes-text"]').value`)).toBe(
       'left by a page that died',
     );
-    expect(await a.run<string | null>(`() => localStorage.getItem('unsavedProjectNotes')`)).toBeNull();
+    expect(await journal(a)).toBeNull();
   });
 
   const closings: [string, (a: App) => Promise<void>][] = [

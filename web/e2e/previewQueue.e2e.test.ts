@@ -3,12 +3,20 @@
 // software rasterizer without a GPU). Every model starts without a thumbnail,
 // so the queue has work whenever a preview is opened.
 
-import { readFileSync, readdirSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bigStl } from './bigModels';
-import { allModels, startApp, testdataDir, waitForSelector, waitForValue, type App } from './harness';
+import {
+  allModels,
+  makeHome,
+  removeHome,
+  startApp,
+  testdataDir,
+  waitForSelector,
+  waitForValue,
+  type App,
+} from './harness';
 import { seedVault, type Seed } from './seedVault';
 
 const mesh = (rel: string) => join(testdataDir, 'meshes', rel);
@@ -106,7 +114,7 @@ async function closePanel(app: App): Promise<void> {
 
 describe('a preview while the thumbnail queue runs', () => {
   let app: App;
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-preview-queue-'));
+  const home = makeHome('preview-queue');
   const seeds = corpusModels('part', 30);
   let paths: Map<string, string>;
 
@@ -117,6 +125,7 @@ describe('a preview while the thumbnail queue runs', () => {
 
   afterAll(async () => {
     await app?.close();
+    await removeHome(home);
   });
 
   it('shows a model whose own thumbnail is pending, and the queue finishes behind it', async () => {
@@ -149,7 +158,7 @@ describe('a preview while the thumbnail queue runs', () => {
 
 describe('opening, switching and closing previews while the queue runs', () => {
   let app: App;
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-preview-cycles-'));
+  const home = makeHome('preview-cycles');
   // Larger models keep the queue busy through the cycles below; they are the
   // oldest, so the queue comes to them last and the previews show the small
   // ones of the first rows.
@@ -170,6 +179,7 @@ describe('opening, switching and closing previews while the queue runs', () => {
 
   afterAll(async () => {
     await app?.close();
+    await removeHome(home);
   });
 
   it('survives 20 cycles of open, switch, edit, close and leaving the page, in the same web process', async () => {

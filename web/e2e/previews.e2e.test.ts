@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { runDriver, startApp, testdataDir, type App } from './harness';
+import { makeHome, removeHome, runDriver, startApp, testdataDir, type App } from './harness';
 
 interface Seeded {
   id: string;
@@ -57,7 +57,7 @@ function seedProject(home: string, src: string) {
 describe('drawing previews on a project page', () => {
   let app: App;
   let seeded: ReturnType<typeof seedProject>;
-  const home = mkdtempSync(join(tmpdir(), 'kelvane-previews-'));
+  const home = makeHome('previews');
   const src = mkdtempSync(join(tmpdir(), 'kelvane-previews-src-'));
 
   beforeAll(async () => {
@@ -68,7 +68,7 @@ describe('drawing previews on a project page', () => {
 
   afterAll(async () => {
     await app?.close();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    await removeHome(home);
     rmSync(src, { recursive: true, force: true });
   });
 
