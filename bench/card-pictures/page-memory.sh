@@ -14,16 +14,9 @@ build="$(cd "${2:-$repo/build}" && pwd)"
 rounds="${3:-2}"
 out="$repo/bench/out"
 mkdir -p "$out"
-export NO_AT_BRIDGE=1 KELVANE_BENCH_OUT="$out"
-cd "$repo/web"
-for round in $(seq 1 "$rounds"); do
-  for side in reference change; do
-    dir="$reference"; [ "$side" = change ] && dir="$build"
-    KELVANE_BIN="$dir/kelvane" KELVANE_INVOKE="$dir/kelvane-invoke" KELVANE_BENCH_LABEL="$side-$round" \
-      xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-      npx vitest run -c "$repo/bench/card-pictures/vitest.bench.config.ts" page-memory.bench
-  done
-done
+export KELVANE_BENCH_OUT="$out"
+source "$repo/bench/lib/alternate.sh"
+alternate_builds "$reference" "$build" "$rounds" "$repo/bench/card-pictures/vitest.bench.config.ts" page-memory.bench
 python3 - "$out" "$rounds" <<'PY'
 import json, sys
 out, rounds = sys.argv[1], int(sys.argv[2])

@@ -22,19 +22,10 @@ build="$(cd "${2:-$repo/build}" && pwd)"
 rounds="${3:-2}"
 out="$repo/bench/out"
 mkdir -p "$out"
-export NO_AT_BRIDGE=1 KELVANE_BENCH_OUT="$out"
+export KELVANE_BENCH_OUT="$out"
 models="$(mktemp -d /tmp/kelvane-bench-models-XXXXXX)"
 trap 'rm -rf "$models"' EXIT
 export KELVANE_BENCH_MODELS="$models"
-cd "$repo/web"
-order="${KELVANE_BENCH_ORDER:-reference change}"
-for round in $(seq 1 "$rounds"); do
-  for side in $order; do
-    dir="$reference"; [ "$side" = change ] && dir="$build"
-    KELVANE_BIN="$dir/kelvane" KELVANE_INVOKE="$dir/kelvane-invoke" KELVANE_BENCH_LABEL="$side-$round" \
-      xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-      npx vitest run -c "$repo/bench/page-thumbnails/vitest.bench.config.ts" ||
-      echo "page-thumbnails: a measurement of $side-$round failed (see above); the others go on" >&2
-  done
-done
+source "$repo/bench/lib/alternate.sh"
+alternate_builds "$reference" "$build" "$rounds" "$repo/bench/page-thumbnails/vitest.bench.config.ts"
 python3 "$repo/bench/page-thumbnails/summary.py" "$out" "$rounds"
