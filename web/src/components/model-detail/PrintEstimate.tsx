@@ -13,7 +13,7 @@ import {
 } from '@/lib/geometry/estimate';
 import { objVolume } from '@/lib/geometry/volume';
 import { useLatestLoad } from '@/hooks/useLatestLoad';
-import { readFileText } from './readFile';
+import { readFileText } from '@/lib/native/readFile';
 import { loadStlMesh } from './scene/stlMesh';
 
 export const GEOMETRY_FAILED = 'Could not parse model geometry';

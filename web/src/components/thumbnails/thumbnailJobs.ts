@@ -17,7 +17,7 @@
 import type { Model } from '@/lib/native/types';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { exposeForAutomation } from '@/lib/automation/testHook';
-import { releaseFreedMemory } from '@/lib/native/bridge';
+import { releaseFreedMemory } from '@/lib/native/shell';
 import { holdLoadedModel } from '@/components/model-detail/scene/loaders';
 import { loadedFileCount } from '@/components/model-detail/scene/modelCache';
 import { drawableModel } from './thumbnailModel';
