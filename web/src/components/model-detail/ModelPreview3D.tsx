@@ -4,7 +4,7 @@
 
 import { lazy, Suspense, useRef } from 'react';
 import { assetUrl } from '@/lib/format/assetUrl';
-import { ErrorBoundary, errorMessage } from './ErrorBoundary';
+import { ErrorBoundary, errorMessage } from '@/components/ErrorBoundary';
 import { PREVIEW } from './scene/previewConstants';
 import { WireframePlaceholder } from './scene/WireframePlaceholder';
 
