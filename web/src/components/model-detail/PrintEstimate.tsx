@@ -14,7 +14,7 @@ import {
 import { objVolume } from '@/lib/geometry/volume';
 import { useLatestLoad } from '@/hooks/useLatestLoad';
 import { readFileText } from '@/lib/native/readFile';
-import { loadStlMesh } from './scene/stlMesh';
+import { loadStlMesh } from '@/lib/three/stlMesh';
 
 export const GEOMETRY_FAILED = 'Could not parse model geometry';
 
