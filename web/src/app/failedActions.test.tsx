@@ -15,7 +15,7 @@ import { ProjectsPage } from '@/features/projects/ProjectsPage';
 import { ProjectPage } from '@/features/projects/ProjectPage';
 import { SettingsPage } from '@/features/settings/SettingsPage';
 import { AboutPage } from '@/features/about/AboutPage';
-import { makeProject } from '@/features/projects/testProjects';
+import { makeProject } from '@/testing/projects';
 
 const READ_ONLY = 'attempt to write a readonly database';
 const NO_FOLDER_APP = 'No application is set to open folders';

@@ -5,7 +5,7 @@ import DxfParser from 'dxf-parser';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { dxfBounds, dxfSteps, dxfTransform, type DxfEntity, type DxfStep } from '@/lib/geometry/dxf';
 import { DxfPreview } from './DxfPreview';
-import { fakeFiles } from './testing';
+import { fakeFiles } from '@/testing/files';
 
 const TESTDATA = process.env.KELVANE_TESTDATA ?? resolve(__dirname, '../../../../../shared/testdata');
 const drawing = (rel: string) => readFileSync(join(TESTDATA, 'drawings', rel), 'latin1');

@@ -3,7 +3,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { DXF_CANVAS_HEIGHT, DXF_CANVAS_WIDTH, dxfSteps, paintDxf, type DxfEntity } from '@/lib/geometry/dxf';
-import { readFileText } from './readFile';
+import { readFileText } from '@/lib/native/readFile';
 
 export const DXF_PARSE_FAILED = 'Could not parse DXF file';
 

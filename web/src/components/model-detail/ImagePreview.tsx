@@ -3,8 +3,7 @@
 
 import { useEffect, useState } from 'react';
 import { assetUrl } from '@/lib/format/assetUrl';
-import { directFileRead } from '@/lib/native/bridge';
-import { readFileBytes } from './readFile';
+import { hasDirectFileRead, readFileBytes } from '@/lib/native/readFile';
 import { PICTURE_ZOOM, stepZoom } from './zoom';
 import { ZoomBar } from './ZoomBar';
 
@@ -26,7 +25,7 @@ export interface ImagePreviewProps {
  * asset URL again if that read fails). Null while the bytes are read.
  */
 function usePictureUrl(filePath: string, fileSize: number | null | undefined): string | null {
-  const whole = directFileRead() !== null && (fileSize ?? 0) >= LARGE_PICTURE_BYTES;
+  const whole = hasDirectFileRead() && (fileSize ?? 0) >= LARGE_PICTURE_BYTES;
   const [blobUrl, setBlobUrl] = useState<{ path: string; url: string } | null>(null);
   useEffect(() => {
     if (!whole) return;

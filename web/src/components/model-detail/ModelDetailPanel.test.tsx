@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ModelDetailPanel } from './ModelDetailPanel';
-import { fakeFiles } from './testing';
+import { fakeFiles } from '@/testing/files';
 import { model } from '@/testing/models';
 
 vi.mock('./ModelPreview3D', () => ({

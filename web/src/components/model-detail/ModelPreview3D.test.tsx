@@ -1,7 +1,7 @@
 import { render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ModelPreview3D } from './ModelPreview3D';
-import { fakeFiles } from './testing';
+import { fakeFiles } from '@/testing/files';
 
 afterEach(() => {
   vi.restoreAllMocks();

@@ -4,8 +4,8 @@
 
 import { lazy, Suspense, useRef } from 'react';
 import { assetUrl } from '@/lib/format/assetUrl';
-import { ErrorBoundary, errorMessage } from './ErrorBoundary';
-import { PREVIEW } from './scene/previewConstants';
+import { ErrorBoundary, errorMessage } from '@/components/ErrorBoundary';
+import { PREVIEW } from '@/lib/three/previewConstants';
 import { WireframePlaceholder } from './scene/WireframePlaceholder';
 
 const PreviewScene = lazy(() => import('./scene/PreviewScene'));

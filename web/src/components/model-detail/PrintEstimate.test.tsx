@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { binaryStl, cubeTriangles } from '@/lib/geometry/meshFixtures';
 import { PrintEstimate } from './PrintEstimate';
-import { deferred, fakeFiles } from './testing';
+import { deferred, fakeFiles } from '@/testing/files';
 import { model } from '@/testing/models';
 
 afterEach(() => vi.unstubAllGlobals());

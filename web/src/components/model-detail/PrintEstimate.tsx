@@ -13,8 +13,8 @@ import {
 } from '@/lib/geometry/estimate';
 import { objVolume } from '@/lib/geometry/volume';
 import { useLatestLoad } from '@/hooks/useLatestLoad';
-import { readFileText } from './readFile';
-import { loadStlMesh } from './scene/stlMesh';
+import { readFileText } from '@/lib/native/readFile';
+import { loadStlMesh } from '@/lib/three/stlMesh';
 
 export const GEOMETRY_FAILED = 'Could not parse model geometry';
 

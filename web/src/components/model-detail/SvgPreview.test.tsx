@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SvgPreview } from './SvgPreview';
-import { deferred, fakeFiles } from './testing';
+import { deferred, fakeFiles } from '@/testing/files';
 import * as raster from './rasterizeSvgThumbnail';
 import { installFakeBridge } from '@/testing/fakeBridge';
 

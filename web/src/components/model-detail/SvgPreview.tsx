@@ -3,7 +3,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { saveThumbnail } from '@/lib/native/commands';
-import { readFileText } from './readFile';
+import { readFileText } from '@/lib/native/readFile';
 import { rasterizeSvgThumbnail } from './rasterizeSvgThumbnail';
 import { inlineSvgMarkup, looksLikeSvg, SVG_LOAD_FAILED } from './svgText';
 import { stepZoom, SVG_ZOOM } from './zoom';

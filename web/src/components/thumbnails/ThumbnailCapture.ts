@@ -4,8 +4,8 @@
 // after this draw.
 
 import type { Camera, Object3D, PerspectiveCamera, Scene, WebGLRenderer } from 'three';
-import { fitCameraTo } from '@/components/model-detail/scene/fitCamera';
-import { THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
+import { fitCameraTo } from '@/lib/three/fitCamera';
+import { THUMBNAIL } from '@/lib/three/previewConstants';
 
 export class ThumbnailCapture {
   private frames = 0;

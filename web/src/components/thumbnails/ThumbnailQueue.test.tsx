@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Model } from '@/lib/native/types';
-import { deferred } from '@/components/model-detail/testing';
+import { deferred } from '@/testing/files';
 import { model } from '@/testing/models';
 import { needsThumbnail, nextCandidate } from './needsThumbnail';
 import { ThumbnailQueue } from './ThumbnailQueue';

@@ -13,7 +13,7 @@
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { saveThumbnail } from '@/lib/native/commands';
 import type { Model } from '@/lib/native/types';
-import { ErrorBoundary } from '@/components/model-detail/ErrorBoundary';
+import { ErrorBoundary } from '@/components/ErrorBoundary';
 import { afterIdleFrame } from './idle';
 import { nextCandidate } from './needsThumbnail';
 

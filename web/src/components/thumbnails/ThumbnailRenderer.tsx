@@ -6,7 +6,7 @@
 
 import { useEffect, useRef } from 'react';
 import type { Model } from '@/lib/native/types';
-import { THUMBNAIL } from '@/components/model-detail/scene/previewConstants';
+import { THUMBNAIL } from '@/lib/three/previewConstants';
 import { captureThumbnail } from './thumbnailJobs';
 
 export interface ThumbnailRendererProps {

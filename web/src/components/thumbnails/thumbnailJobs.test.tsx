@@ -1,8 +1,8 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Object3D } from 'three';
-import { deferred, fakeFiles } from '@/components/model-detail/testing';
-import { parseStl } from '@/components/model-detail/scene/stlParse';
+import { deferred, fakeFiles } from '@/testing/files';
+import { parseStl } from '@/lib/three/stlParse';
 import { binaryStl, cubeTriangles } from '@/lib/geometry/meshFixtures';
 import { model } from '@/testing/models';
 import type { EncodeAnswer, EncodeRequest } from './pngWorker';

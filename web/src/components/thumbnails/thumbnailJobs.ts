@@ -17,9 +17,9 @@
 import type { Model } from '@/lib/native/types';
 import { assetUrl } from '@/lib/format/assetUrl';
 import { exposeForAutomation } from '@/lib/automation/testHook';
-import { releaseFreedMemory } from '@/lib/native/bridge';
-import { holdLoadedModel } from '@/components/model-detail/scene/loaders';
-import { loadedFileCount } from '@/components/model-detail/scene/modelCache';
+import { releaseFreedMemory } from '@/lib/native/shell';
+import { holdLoadedModel } from '@/lib/three/loaders';
+import { loadedFileCount } from '@/lib/three/modelCache';
 import { drawableModel } from './thumbnailModel';
 import { ThumbnailScene, type GpuCounts } from './thumbnailScene';
 import { pngDataUrl, type ReadPixels } from './pngPicture';

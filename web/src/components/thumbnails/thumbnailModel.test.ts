@@ -6,9 +6,9 @@ import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import type { Object3D } from 'three';
 import { binaryStl, cubeTriangles, threeMfPackage, type Triangle } from '@/lib/geometry/meshFixtures';
 import { STL_NO_TRIANGLES } from '@/lib/geometry/volume';
-import { holdLoadedModel, type LoadedModel } from '@/components/model-detail/scene/loaders';
-import { stlGeometry } from '@/components/model-detail/scene/stlMesh';
-import { parseStl } from '@/components/model-detail/scene/stlParse';
+import { holdLoadedModel, type LoadedModel } from '@/lib/three/loaders';
+import { stlGeometry } from '@/lib/three/stlMesh';
+import { parseStl } from '@/lib/three/stlParse';
 import { drawableModel, NOTHING_TO_DRAW } from './thumbnailModel';
 
 const material = new MeshStandardMaterial();

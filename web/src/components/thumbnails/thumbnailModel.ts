@@ -1,11 +1,11 @@
 // The model the thumbnail scene draws, made from what the shared loaders of
-// the preview gave (see model-detail/scene/loaders.ts): a copy that never
+// the preview gave (see lib/three/loaders.ts): a copy that never
 // changes the cached result, centred on the origin, in the thumbnail material
 // where the format says so.
 
 import { Group, type Object3D } from 'three';
-import type { LoadedModel } from '@/components/model-detail/scene/loaders';
-import { assertDrawable, localBounds, modelObject } from '@/components/model-detail/scene/modelObject';
+import type { LoadedModel } from '@/lib/three/loaders';
+import { assertDrawable, localBounds, modelObject } from '@/lib/three/modelObject';
 
 export const NOTHING_TO_DRAW = 'The model has nothing to draw';
 

@@ -23,13 +23,7 @@ import {
   WebGLRenderer,
   type Object3D,
 } from 'three';
-import {
-  FIELD_OF_VIEW,
-  FILL_LIGHT,
-  KEY_LIGHT,
-  START_CAMERA,
-  THUMBNAIL,
-} from '@/components/model-detail/scene/previewConstants';
+import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, START_CAMERA, THUMBNAIL } from '@/lib/three/previewConstants';
 import { ThumbnailCapture } from './ThumbnailCapture';
 import type { ReadPixels } from './pngPicture';
 

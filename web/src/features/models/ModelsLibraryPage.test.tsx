@@ -4,7 +4,7 @@ import { ModelsLibraryPage } from './ModelsLibraryPage';
 import { makeModel } from '@/testing/models';
 import type { Model, Project } from '@/lib/native/types';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
-import { makeProject } from '@/features/projects/testProjects';
+import { makeProject } from '@/testing/projects';
 
 // The page against a fake bridge: records every command and answers
 // get_models with `models` (whatever the filter), get_projects with

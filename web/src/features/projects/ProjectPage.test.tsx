@@ -5,7 +5,7 @@ import { makeModel } from '@/testing/models';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 import { ProjectPage } from './ProjectPage';
 import { resetProjectNotes } from './projectNotes';
-import { makeProject } from './testProjects';
+import { makeProject } from '@/testing/projects';
 
 interface Seed {
   notes?: string;

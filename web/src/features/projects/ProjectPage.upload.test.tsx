@@ -7,7 +7,7 @@ import type { ImportWizardProps } from '@/components/import-wizard/ImportWizard'
 import { makeModel } from '@/testing/models';
 import { installFakeBridge } from '@/testing/fakeBridge';
 import { ProjectPage } from './ProjectPage';
-import { makeProject } from './testProjects';
+import { makeProject } from '@/testing/projects';
 
 const imported: Model[] = [makeModel({ id: 'z1', name: 'New One' }), makeModel({ id: 'z2', name: 'New Two' })];
 

@@ -3,7 +3,7 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import type { Project } from '@/lib/native/types';
 import { installFakeBridge, type FakeHandler } from '@/testing/fakeBridge';
 import { ProjectsPage } from './ProjectsPage';
-import { makeProject } from './testProjects';
+import { makeProject } from '@/testing/projects';
 
 function mountPage(projects: Project[], handlers: Record<string, FakeHandler> = {}) {
   const bridge = installFakeBridge({ get_projects: () => projects, ...handlers });

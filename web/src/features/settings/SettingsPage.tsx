@@ -10,7 +10,7 @@ import { useReportFailure } from '@/components/failure-notice/failureReport';
 import { joinClasses } from '@/lib/format/joinClasses';
 import { getVaultPath, openInExplorer } from '@/lib/native/commands';
 import { openExternal } from '@/lib/native/shell';
-import { checkForUpdate, type UpdateCheckResult } from '@/features/update/checkForUpdate';
+import { checkForUpdate, type UpdateCheckResult } from '@/lib/update/checkForUpdate';
 import { updateStatus } from './updateStatus';
 import { VAULT_FOLDERS } from './vaultFolders';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { UpdateCheckResult } from '@/features/update/checkForUpdate';
+import type { UpdateCheckResult } from '@/lib/update/checkForUpdate';
 import { updateStatus } from './updateStatus';
 
 const none: UpdateCheckResult = { available: false, current: '0.1.2', latest: { version: '0.1.2' } };

@@ -2,7 +2,7 @@
 // result and whether a check is running.
 
 import { appVersion } from '@/lib/outside/appVersion';
-import { downloadAddress, manifestVersion, type UpdateCheckResult } from '@/features/update/checkForUpdate';
+import { downloadAddress, manifestVersion, type UpdateCheckResult } from '@/lib/update/checkForUpdate';
 
 export interface UpdateStatus {
   title: string;

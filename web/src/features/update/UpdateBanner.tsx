@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Download, X } from 'lucide-react';
 import { openExternal } from '@/lib/native/shell';
 import { appVersion } from '@/lib/outside/appVersion';
-import { checkForUpdate, downloadAddress, manifestVersion, type UpdateCheckResult } from './checkForUpdate';
+import { checkForUpdate, downloadAddress, manifestVersion, type UpdateCheckResult } from '@/lib/update/checkForUpdate';
 import { readDismissed, shouldShowBanner, storeDismissed } from './bannerRule';
 
 export function UpdateBanner() {

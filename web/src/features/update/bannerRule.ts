@@ -1,7 +1,7 @@
 // When the update strip shows, and what dismissing it stores.
 
-import type { UpdateCheckResult } from './checkForUpdate';
-import { manifestVersion } from './checkForUpdate';
+import type { UpdateCheckResult } from '@/lib/update/checkForUpdate';
+import { manifestVersion } from '@/lib/update/checkForUpdate';
 
 /** The local-storage key holding the version whose strip was dismissed last. */
 export const UPDATE_DISMISSED_KEY = 'update_dismissed';

@@ -1,7 +1,13 @@
 // The shell's plugin operations that the page uses: opening a web address in
-// the system's browser, the open panel, and the window's file-drop events.
+// the system's browser, the open panel, the window's file-drop events, and
+// handing the web process's freed memory back.
 
-import { invoke, listen, type Unlisten } from './bridge';
+import { invoke, listen, releaseFreedMemory as releaseBridgeMemory, type Unlisten } from './bridge';
+
+/** The bridge's release of the web process's freed memory (see bridge.ts), for page code outside lib/native. */
+export function releaseFreedMemory(): void {
+  releaseBridgeMemory();
+}
 
 /** Opens a web address with the system's default application. */
 export async function openExternal(url: string): Promise<void> {

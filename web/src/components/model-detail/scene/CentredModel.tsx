@@ -3,8 +3,8 @@
 
 import { useMemo } from 'react';
 import type { Material } from 'three';
-import { useLoadedModel } from './loaders';
-import { localBounds, modelObject } from './modelObject';
+import { useLoadedModel } from '@/lib/three/loaders';
+import { localBounds, modelObject } from '@/lib/three/modelObject';
 
 export interface CentredModelProps {
   /** Lower-cased extension: stl, obj, glb, gltf or 3mf. */

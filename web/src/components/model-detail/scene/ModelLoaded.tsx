@@ -5,8 +5,8 @@
 // loaded result.
 
 import type { ReactNode } from 'react';
-import { useLoadedModel } from './loaders';
-import { assertDrawable } from './modelObject';
+import { useLoadedModel } from '@/lib/three/loaders';
+import { assertDrawable } from '@/lib/three/modelObject';
 
 export interface ModelLoadedProps {
   /** Lower-cased extension: stl, obj, glb, gltf or 3mf. */

@@ -9,9 +9,9 @@ import { Environment, OrbitControls } from '@react-three/drei';
 import { MeshStandardMaterial, type Group, type PerspectiveCamera } from 'three';
 import cityPanorama from '@pmndrs/assets/hdri/city.exr.js';
 import { CentredModel } from './CentredModel';
-import { fitCameraTo } from './fitCamera';
+import { fitCameraTo } from '@/lib/three/fitCamera';
 import { ModelLoaded } from './ModelLoaded';
-import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, PREVIEW, START_CAMERA } from './previewConstants';
+import { FIELD_OF_VIEW, FILL_LIGHT, KEY_LIGHT, PREVIEW, START_CAMERA } from '@/lib/three/previewConstants';
 
 /** One material shared by every preview. */
 let sharedMaterial: MeshStandardMaterial | null = null;

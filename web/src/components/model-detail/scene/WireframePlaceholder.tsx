@@ -2,7 +2,7 @@
 // in the placeholder colour, so that it shows from the first frame, before the
 // 3D engine's code has arrived.
 
-import { FIELD_OF_VIEW, PREVIEW, START_CAMERA } from './previewConstants';
+import { FIELD_OF_VIEW, PREVIEW, START_CAMERA } from '@/lib/three/previewConstants';
 
 // The unit cube as the starting camera sees it: the near and the far face are
 // squares round the centre, their half sides as fractions of half the view's

@@ -1,5 +1,5 @@
-// Helpers of the detail panel's tests: a fake file reader and a late answer
-// (model records and the fake bridge are in src/testing).
+// Helpers of the tests that read vault files: a fake file reader and a late
+// answer (model records and the fake bridge are beside this file).
 
 import { vi } from 'vitest';
 

@@ -1,7 +1,7 @@
 // The update check: reads the publisher's release manifest through the native
 // text fetch and compares its version with the page's own.
 
-import { invoke } from '@/lib/native/bridge';
+import { fetchText } from '@/lib/native/commands';
 import { failureText } from '@/lib/format/failureText';
 import { appVersion } from '@/lib/outside/appVersion';
 import { outsideAddresses } from '@/lib/outside/addresses';
@@ -43,7 +43,7 @@ export function downloadAddress(latest: ReleaseManifest | undefined): string | n
 export async function checkForUpdate(): Promise<UpdateCheckResult> {
   try {
     const url = `${outsideAddresses().manifestUrl}?t=${Date.now()}`;
-    const text = await invoke<string>('fetch_text', { url });
+    const text = await fetchText(url);
     const parsed: unknown = JSON.parse(text);
     if (parsed === null) throw new Error('The release manifest is null');
     // A list, a text or a number has no version field and reads as no update.

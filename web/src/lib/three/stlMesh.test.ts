@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { asciiStl, binaryStl, cubeTriangles } from '@/lib/geometry/meshFixtures';
 import { stlVolume } from '@/lib/geometry/volume';
-import { deferred, fakeFiles } from '../testing';
+import { deferred, fakeFiles } from '@/testing/files';
 import { loadStlMesh, stlGeometry } from './stlMesh';
 import { parseStl } from './stlParse';
 

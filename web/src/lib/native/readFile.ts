@@ -6,7 +6,7 @@
 
 import { sharedInFlight } from '@/lib/async/sharedInFlight';
 import { assetUrl } from '@/lib/format/assetUrl';
-import { directFileRead } from '@/lib/native/bridge';
+import { directFileRead } from './bridge';
 
 const ASSET_PREFIX = 'asset://localhost/';
 
@@ -17,6 +17,11 @@ async function fetchUrl(url: string): Promise<Response> {
     throw new Error(`Could not read ${url} (status ${response.status})`);
   }
   return response;
+}
+
+/** True where the shell's direct whole-file read is there (the window). */
+export function hasDirectFileRead(): boolean {
+  return directFileRead() !== null;
 }
 
 /** The path an asset URL names, or null for any other address. */

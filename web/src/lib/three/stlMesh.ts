@@ -7,7 +7,7 @@
 
 import { BufferAttribute, BufferGeometry } from 'three';
 import { sharedInFlight } from '@/lib/async/sharedInFlight';
-import { readWholeFile } from '../readFile';
+import { readWholeFile } from '@/lib/native/readFile';
 import { parseStl, type StlMesh } from './stlParse';
 
 export type { StlMesh } from './stlParse';

@@ -1,4 +1,4 @@
-// Builds Project records for the projects pages' tests.
+// Builds Project records for the pages' tests.
 
 import type { Project } from '@/lib/native/types';
 

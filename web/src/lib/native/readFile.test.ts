@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { readFileBytes, readFileText, readUrlBytes, readUrlText, readWholeFile } from './readFile';
-import { deferred, fakeFiles } from './testing';
+import { deferred, fakeFiles } from '@/testing/files';
 import { installFakeBridge } from '@/testing/fakeBridge';
 
 afterEach(() => {

@@ -11,7 +11,7 @@ import { STLLoader } from 'three/examples/jsm/loaders/STLLoader.js';
 import { OBJLoader } from 'three/examples/jsm/loaders/OBJLoader.js';
 import { GLTFLoader, type GLTF } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import { ThreeMFLoader } from 'three/examples/jsm/loaders/3MFLoader.js';
-import { assetPath, readUrlBytes } from '../readFile';
+import { assetPath, readUrlBytes } from '@/lib/native/readFile';
 import { loadStlMesh, stlGeometry } from './stlMesh';
 import { parseObjGroup } from './objMesh';
 import { parseStl } from './stlParse';
