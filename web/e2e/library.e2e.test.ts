@@ -237,11 +237,12 @@ describe('the model library page', () => {
     await steady(app, id);
     // The grid may lay its cards out once more as the panel's room comes back. A click that went
     // through may still answer that its card is gone (the project page replaced the grid): it is not
-    // tried again then.
+    // tried again then. The card is looked up by its project each time: a thumbnail stored meanwhile
+    // by the page's queue can make another of the project's models the one its card stands for.
     const onProject = async () =>
       (await app.run<string>('() => location.pathname')) === `/projects/${seeded.project.id}`;
     await retryWhileReplaced(async () => {
-      if (!(await onProject())) await (await card(app, id)).click();
+      if (!(await onProject())) await (await card(app, await projectCardId(app))).click();
     });
     await app.driver.wait(onProject, 5_000);
     await openLibrary(app);
