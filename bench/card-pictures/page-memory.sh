@@ -9,13 +9,8 @@
 #   -DKELVANE_AUTOMATION=ON. Figures go to bench/out/page-memory-*.json.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
-reference="$(cd "$1" && pwd)"
-build="$(cd "${2:-$repo/build}" && pwd)"
-rounds="${3:-2}"
-out="$repo/bench/out"
-mkdir -p "$out"
-export KELVANE_BENCH_OUT="$out"
 source "$repo/bench/lib/alternate.sh"
+bench_builds 2 "$@"
 alternate_builds "$reference" "$build" "$rounds" "$repo/bench/card-pictures/vitest.bench.config.ts" page-memory.bench
 python3 - "$out" "$rounds" <<'PY'
 import json, sys

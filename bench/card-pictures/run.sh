@@ -11,12 +11,7 @@
 #   -DKELVANE_AUTOMATION=ON. Figures go to bench/out/card-pictures-*.json.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
-reference="$(cd "$1" && pwd)"
-build="$(cd "${2:-$repo/build}" && pwd)"
-rounds="${3:-1}"
-out="$repo/bench/out"
-mkdir -p "$out"
-export KELVANE_BENCH_OUT="$out"
 source "$repo/bench/lib/alternate.sh"
+bench_builds 1 "$@"
 alternate_builds "$reference" "$build" "$rounds" "$repo/bench/card-pictures/vitest.bench.config.ts" card-pictures.bench
 cat "$out"/card-pictures-*.json

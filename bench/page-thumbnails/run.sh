@@ -17,15 +17,10 @@
 #   a summary with the ratios to standard output.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
-reference="$(cd "$1" && pwd)"
-build="$(cd "${2:-$repo/build}" && pwd)"
-rounds="${3:-2}"
-out="$repo/bench/out"
-mkdir -p "$out"
-export KELVANE_BENCH_OUT="$out"
+source "$repo/bench/lib/alternate.sh"
+bench_builds 2 "$@"
 models="$(mktemp -d /tmp/kelvane-bench-models-XXXXXX)"
 trap 'rm -rf "$models"' EXIT
 export KELVANE_BENCH_MODELS="$models"
-source "$repo/bench/lib/alternate.sh"
 alternate_builds "$reference" "$build" "$rounds" "$repo/bench/page-thumbnails/vitest.bench.config.ts"
 python3 "$repo/bench/page-thumbnails/summary.py" "$out" "$rounds"
