@@ -16,6 +16,7 @@ import {
   Float32BufferAttribute,
   Group,
   Mesh,
+  MeshPhongMaterial,
   MeshStandardMaterial,
   PerspectiveCamera,
   Scene,
@@ -84,16 +85,26 @@ export class ThumbnailScene {
   readonly group = new Group();
   /** One material shared by every thumbnail. */
   readonly material = new MeshStandardMaterial(THUMBNAIL.material);
+  /**
+   * A material like the OBJ loader's, kept while the scene lives: the engine
+   * frees a shader once no material uses it, and the warmed-up one is to
+   * stay for the models that bring their own.
+   */
+  private readonly loaderPhong = new MeshPhongMaterial();
   /** The counts once made and warmed up: what it holds between captures. */
   start: GpuCounts = { geometries: 0, textures: 0 };
   /** Where the pixels are copied on their way back, kept for the next capture. */
   private packBuffer: WebGLBuffer | null = null;
 
   constructor(canvas: HTMLCanvasElement | OffscreenCanvas) {
+    // The canvas has the picture's size before its context is made, so that
+    // the (multisampled) drawing buffer is made once, at that size: each
+    // resize makes it again, which takes the rasterizer tens of milliseconds
+    // on the page's thread. The renderer then draws the whole canvas at its
+    // own pixel ratio of 1, which gives the same picture as 400 CSS pixels
+    // at ratio 2; an off-screen canvas has no style to size anyway.
+    canvas.width = canvas.height = THUMBNAIL.size * THUMBNAIL.pixelRatio;
     this.renderer = new WebGLRenderer({ canvas, antialias: true, alpha: true, preserveDrawingBuffer: true });
-    this.renderer.setPixelRatio(THUMBNAIL.pixelRatio);
-    // An off-screen canvas has no style to size.
-    this.renderer.setSize(THUMBNAIL.size, THUMBNAIL.size, false);
     this.renderer.setClearColor(0x000000, 0);
     this.renderer.toneMapping = ACESFilmicToneMapping;
     this.renderer.outputColorSpace = SRGBColorSpace;
@@ -106,26 +117,33 @@ export class ThumbnailScene {
   }
 
   /**
-   * Draws one triangle in the thumbnail material, so that its shader and the
-   * renderer's own lookup table for physically based materials are made once
-   * here rather than inside the first capture. The context's start, the
-   * shader's link and the first draw (where the rasterizer compiles its own
-   * code) each take a while on a software rasterizer: they run in separate
-   * frames, so that none of them holds the page for long. Call once, before
-   * the first capture.
+   * Draws one triangle in each material that most models are drawn in (the
+   * thumbnail material, and the Phong material the OBJ loader gives a file
+   * without a material library), so that their shaders and the renderer's
+   * own lookup table for physically based materials are made here rather
+   * than inside a capture. The context's start, the shaders' link and each
+   * material's first draw (where the rasterizer compiles its own code) each
+   * take a while on a software rasterizer: they run in separate frames, so
+   * that none of them holds the page for long. Call once, before the first
+   * capture.
    */
   async warmUp(frame: () => Promise<void>): Promise<void> {
     const triangle = new BufferGeometry();
     triangle.setAttribute('position', new Float32BufferAttribute([0, 0, 0, 1, 0, 0, 0, 1, 0], 3));
     triangle.computeVertexNormals();
-    this.group.add(new Mesh(triangle, this.material));
+    const meshes = [new Mesh(triangle, this.material), new Mesh(triangle, this.loaderPhong)];
     try {
+      this.group.add(...meshes);
       await frame();
       this.renderer.compile(this.scene, this.camera);
-      await frame();
-      this.renderer.render(this.scene, this.camera);
-      const gl = this.renderer.getContext();
-      if (gl instanceof WebGL2RenderingContext) await finished(gl, () => true);
+      for (const mesh of meshes) {
+        this.group.clear();
+        this.group.add(mesh);
+        await frame();
+        this.renderer.render(this.scene, this.camera);
+        const gl = this.renderer.getContext();
+        if (gl instanceof WebGL2RenderingContext) await finished(gl, () => true);
+      }
     } finally {
       this.clear();
       triangle.dispose();
