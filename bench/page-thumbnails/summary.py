@@ -32,7 +32,9 @@ FIGURES = [
 PREVIEW_FIGURES = [
     ("thumbnails", lambda r: r["thumbnails"]),
     ("thumbnails/s", lambda r: r["thumbnails_per_second"]),
-    ("preview shown (1/0)", lambda r: 1 if r["preview"]["shown"] and r["preview"]["still_shown_at_end"] else 0),
+    # A run whose page died before the preview answered has no "shown".
+    ("preview shown (1/0)", lambda r: 1 if r["preview"].get("shown") and r["preview"].get("still_shown_at_end") else 0),
+    ("page died (1/0)", lambda r: 1 if r.get("failed") else 0),
     ("frame median ms", lambda r: r["frames"]["median_ms"]),
     ("frame p95 ms", lambda r: r["frames"]["p95_ms"]),
     ("frame max ms", lambda r: r["frames"]["max_ms"]),

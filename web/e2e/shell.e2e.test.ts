@@ -1,7 +1,10 @@
 // The shell in the real window: embedded assets, the command bridge, the
-// permission grant, local files through asset:// and who may call.
+// permission grant, local files through asset:// and who may call, and a
+// fetch that waits on the network without holding the other commands up.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -103,6 +106,46 @@ describe('the window main', () => {
     );
     expect(back).toEqual({ same: true, length: notes.length });
     await app.invoke('set_project_notes', { projectId: project.id, notes: '' });
+  });
+
+  it('answers other commands while a fetch waits on the network, then the fetch', async () => {
+    // A server that holds its answer until told to send it.
+    let release: () => void = () => {};
+    const held = new Promise<void>((r) => (release = r));
+    const server = createServer((_request, response) => {
+      void held.then(() => response.end('latest 9.9.9'));
+    });
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+    const { port } = server.address() as AddressInfo;
+    try {
+      await app.run(
+        `(url) => {
+          const w = (window.__FETCH__ = { order: [] });
+          w.fetch = window.__KELVANE__.invoke('fetch_text', { url }).then(
+            (text) => { w.order.push('fetch'); return text; },
+            (error) => { w.order.push('fetch'); return 'failed: ' + error; },
+          );
+        }`,
+        `http://127.0.0.1:${port}/latest.json`,
+      );
+      // The page's next commands are answered while the server still holds on.
+      for (let i = 0; i < 3; i++) {
+        expect(
+          await app.run<string>(`async () => {
+            const path = await window.__KELVANE__.invoke('get_vault_path');
+            window.__FETCH__.order.push('vault');
+            return path;
+          }`),
+        ).toBe(app.vault);
+      }
+      release();
+      expect(await app.run<string>('() => window.__FETCH__.fetch')).toBe('latest 9.9.9');
+      expect(await app.run<string[]>('() => window.__FETCH__.order')).toEqual(['vault', 'vault', 'vault', 'fetch']);
+    } finally {
+      release();
+      server.closeAllConnections();
+      await new Promise((r) => server.close(r));
+    }
   });
 
   it('holds to the permission grant', async () => {

@@ -79,7 +79,9 @@ Command bind(std::string_view name, R (*fn)(Args...),
 }
 
 const std::vector<Command>& command_table() {
-  static const std::vector<Command> table = {
+  // Never destroyed: a command still running on a thread of its own (see
+  // runs_on_own_thread) when the program exits may still be using it.
+  static const std::vector<Command>& table = *new std::vector<Command>{
       bind("get_vault_path", &get_vault_path, {}),
       bind("initialize_vault", &initialize_vault, {}),
       bind("import_model", &import_model, {"filePath", "name", "description", "makerCategory"}),
@@ -130,6 +132,8 @@ std::span<const std::string_view> command_names() {
   }();
   return names;
 }
+
+bool runs_on_own_thread(std::string_view name) { return name == "fetch_text"; }
 
 std::string command_not_found(std::string_view name) {
   return "Command " + std::string(name) + " not found";

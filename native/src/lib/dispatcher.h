@@ -1,7 +1,8 @@
 // dispatch_command: the one handler through which the page reaches the
 // program's own commands. It matches the name, reads the arguments by key in
 // the command's order, runs the command and writes its answer as JSON.
-// Called on the main thread only; keeps no state between requests.
+// Called on the main thread, but for the commands of runs_on_own_thread;
+// keeps no state between requests.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -32,6 +33,13 @@ struct CommandAnswer {
 // "Command {} not found"). Never throws.
 std::optional<CommandAnswer> dispatch_command(AppState& state, std::string_view name,
                                               const CommandArgs& args);
+
+// True for a command that may wait on the network for seconds and takes none
+// of the program's state (fetch_text): the shell runs it on a thread of its
+// own, so that neither the window nor the commands sent after it wait for
+// it. It goes through dispatch_command all the same, whose handler for it
+// never touches the state it is handed.
+bool runs_on_own_thread(std::string_view name);
 
 // The names of every registered command, in table order.
 std::span<const std::string_view> command_names();

@@ -2,6 +2,9 @@
 // against the page's origin, web view and invoke key before they run.
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include "shell/acl.h"
 #include "shell/asset_server.h"
@@ -48,6 +51,47 @@ void finish_answer(WebKitURISchemeRequest* request, int status, std::string json
     }
   }
   finish_bytes(request, status, std::move(json), "application/json", std::move(h));
+}
+
+// A command answered on a thread of its own, on its way back to the main loop.
+struct OwnThreadReply {
+  GObjectPtr<WebKitURISchemeRequest> request;
+  std::optional<CommandAnswer> answer;
+};
+
+gboolean finish_own_thread(gpointer data) {
+  auto* reply = static_cast<OwnThreadReply*>(data);
+  try {
+    if (reply->answer)
+      finish_answer(reply->request.get(), reply->answer->ok ? 200 : 400,
+                    std::move(reply->answer->json));
+    else
+      finish_json(reply->request.get(), 500, nlohmann::json("internal error").dump());
+  } catch (const std::exception& e) {
+    finish_json(reply->request.get(), 500, nlohmann::json(std::string(e.what())).dump());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Runs the command on a thread of its own and finishes the request from the
+// main loop once it has answered. The request and the arguments go with the
+// thread; the state is handed on unread (see runs_on_own_thread).
+void run_on_own_thread(Shell& shell, const std::string& command, nlohmann::json args,
+                       WebKitURISchemeRequest* request) {
+  auto reply = std::make_unique<OwnThreadReply>();
+  reply->request = new_ref(request);
+  std::thread([handler = shell.handler, state = shell.state.get(), command, args = std::move(args),
+               reply = std::move(reply)]() mutable {
+    try {
+      CommandArgs command_args;
+      command_args.value = &args;
+      reply->answer = handler(*state, command, command_args);
+    } catch (...) {
+      reply->answer.reset();  // answered as an internal error
+    }
+    g_idle_add_full(G_PRIORITY_DEFAULT, finish_own_thread, reply.release(),
+                    [](gpointer p) { delete static_cast<OwnThreadReply*>(p); });
+  }).detach();
 }
 
 void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
@@ -119,6 +163,10 @@ void handle_ipc(Shell& shell, WebKitURISchemeRequest* request) {
       return;
     }
     run_plugin_operation(shell, command, command_args, request);
+    return;
+  }
+  if (!bytes_payload && runs_on_own_thread(command)) {
+    run_on_own_thread(shell, command, std::move(args), request);
     return;
   }
   auto answer = shell.handler(*shell.state, command, command_args);

@@ -1,7 +1,8 @@
 // The desktop shell: the window "main" with its web view, the three URL
 // schemes, the page bridge, the permission check and the plugin operations.
 // This interface carries no GTK types; only the shell's sources include GTK.
-// Everything runs on the main thread.
+// Everything runs on the main thread, but for the commands that wait on the
+// network (runs_on_own_thread), whose requests are finished from it.
 #pragma once
 
 #include <functional>
