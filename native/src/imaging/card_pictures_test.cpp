@@ -14,6 +14,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include <vips/vips8>
 
@@ -259,6 +260,27 @@ TEST_F(ScalerTest, ScalesPicturesByContentAndKeepsAlpha) {
     EXPECT_NEAR(out.height(), c.want_h, 1);
     EXPECT_EQ(out.has_alpha(), c.bands == 4 || c.bands == 2);
   }
+}
+
+// The workers scale at once: many pictures of many sizes on many threads.
+// With libvips's run-time generated vector code (liborc) the process died
+// now and then under that load; a crash here fails the whole run.
+TEST_F(ScalerTest, ManyThreadsScaleAtOnce) {
+  const std::string path = picture("many.png", 400, 300, 4, ".png");
+  constexpr int kThreads = 8;
+  constexpr int kEach = 100;
+  std::atomic<int> empty{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        Fd fd = open_file(path);
+        if (scale_card_picture(fd.get(), 40 + (t * kEach + i) % 200).empty()) ++empty;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(empty.load(), 0);
 }
 
 TEST_F(ScalerTest, GivesNothingForBrokenSmallOrUnknownFiles) {

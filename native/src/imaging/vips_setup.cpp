@@ -9,6 +9,9 @@
 #include <mutex>
 #include <vips/vips8>
 
+// After vips8, whose headers define what this one uses.
+#include <vips/vector.h>
+
 namespace kelvane {
 namespace {
 
@@ -27,6 +30,11 @@ bool vips_ready() {
     if (VIPS_INIT("kelvane") != 0) return;
     vips_cache_set_max(0);
     vips_concurrency_set(1);
+    // No run-time generated vector code: the card pictures' workers scale at
+    // once, and this liborc's code memory came apart under them (the window's
+    // process died in it, about once in ten thousand pictures). The plain
+    // paths are what the libraries fall back to without it.
+    vips_vector_set_enabled(FALSE);
     ok = true;
   });
   return ok;
