@@ -374,9 +374,24 @@ export async function countOf(app: App, selector: string): Promise<number> {
   return app.run<number>('(selector) => document.querySelectorAll(selector).length', selector);
 }
 
-/** Waits until an element matching `selector` is there (`present`) or gone. */
+/**
+ * Waits until an element matching `selector` is there (`present`) or gone. A look that a
+ * navigation cuts off (the document unloaded while the script ran) counts as not yet: the next
+ * one reads the document that came.
+ */
 export async function waitForSelector(app: App, selector: string, present: boolean, ms = 10_000): Promise<void> {
-  await app.driver.wait(async () => (await countOf(app, selector)) > 0 === present, ms, `waiting for ${selector}`);
+  await app.driver.wait(
+    async () => {
+      try {
+        return (await countOf(app, selector)) > 0 === present;
+      } catch (error) {
+        if ((error as { name?: string }).name === 'NoSuchFrameError') return false;
+        throw error;
+      }
+    },
+    ms,
+    `waiting for ${selector}`,
+  );
 }
 
 /** Waits until `script` (run in the page) answers something truthy; answers it. */
