@@ -132,6 +132,7 @@ export class ThumbnailScene {
     triangle.setAttribute('position', new Float32BufferAttribute([0, 0, 0, 1, 0, 0, 0, 1, 0], 3));
     triangle.computeVertexNormals();
     const meshes = [new Mesh(triangle, this.material), new Mesh(triangle, this.loaderPhong)];
+    const gl = this.renderer.getContext();
     try {
       this.group.add(...meshes);
       await frame();
@@ -141,7 +142,6 @@ export class ThumbnailScene {
         this.group.add(mesh);
         await frame();
         this.renderer.render(this.scene, this.camera);
-        const gl = this.renderer.getContext();
         if (gl instanceof WebGL2RenderingContext) await finished(gl, () => true);
       }
     } finally {
