@@ -7,31 +7,15 @@
 // KELVANE_BENCH_PAGE_CSS, when set, is put into the page before the library
 // opens (to find what holds the memory by taking one thing away at a time,
 // e.g. '[data-testid="model-card"] img { display: none !important; }').
-import { readFileSync, readdirSync, rmSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { readFileSync, rmSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 // it, expect, afterAll are vitest's globals (see vitest.bench.config.ts).
-import { startApp, type App } from '../../web/e2e/harness';
+import { startApp, webProcessPid, type App } from '../../web/e2e/harness';
 import { seedLargeVault } from '../../web/e2e/largeVault';
 
 const COUNT = Number(process.env.KELVANE_BENCH_COUNT ?? 200);
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-/** The web process of the application that `appPid` is. */
-function webProcessPid(appPid: number): number | null {
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === appPid && name.startsWith('WebKitWebProces')) return Number(d);
-    } catch {
-      /* gone */
-    }
-  }
-  return null;
-}
 
 /** RSS and PSS, and RSS by kind of mapping (malloc heap, anonymous, shared, files), in MB. */
 function memory(pid: number) {

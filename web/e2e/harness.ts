@@ -370,6 +370,38 @@ export function invokeEach<T>(home: string, lines: SeedLine[]): T[] {
 
 // Counts the elements matching `selector` in the page. Polling through a
 // script avoids stale handles while React replaces the elements.
+/**
+ * The application's web process: its child named WebKitWebProcess (the name is cut to 15
+ * characters), a zombie not counted. Null while there is none.
+ */
+export function webProcessPid(appPid: number): number | null {
+  let tasks: string[] = [];
+  try {
+    tasks = readdirSync(`/proc/${appPid}/task`);
+  } catch {
+    return null;
+  }
+  for (const task of tasks) {
+    let children: string[] = [];
+    try {
+      children = readFileSync(`/proc/${appPid}/task/${task}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
+    } catch {
+      continue;
+    }
+    for (const pid of children) {
+      try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const state = stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3);
+        if (name.startsWith('WebKitWebProces') && state !== 'Z') return Number(pid);
+      } catch {
+        /* gone */
+      }
+    }
+  }
+  return null;
+}
+
 export async function countOf(app: App, selector: string): Promise<number> {
   return app.run<number>('(selector) => document.querySelectorAll(selector).length', selector);
 }

@@ -3,7 +3,6 @@
 // software rasterizer without a GPU). Every model starts without a thumbnail,
 // so the queue has work whenever a preview is opened.
 
-import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bigStl } from './bigModels';
@@ -15,6 +14,7 @@ import {
   testdataDir,
   waitForSelector,
   waitForValue,
+  webProcessPid,
   type App,
 } from './harness';
 import { seedVault, type Seed } from './seedVault';
@@ -44,22 +44,6 @@ function corpusModels(prefix: string, count: number): Seed[] {
 }
 
 const missing = async (app: App) => (await allModels(app)).filter((m) => !m.thumbnail_path).length;
-
-/** The web process of the window: the application's WebKitWebProcess child. */
-function webProcessPid(appPid: number): number {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === appPid && comm.startsWith('WebKitWebProc')) return Number(entry);
-    } catch {
-      /* gone meanwhile */
-    }
-  }
-  return 0;
-}
 
 async function openLibrary(app: App): Promise<void> {
   await app.driver.get('kelvane://localhost/models');

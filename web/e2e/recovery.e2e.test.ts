@@ -8,43 +8,11 @@
 // is reached through a new WebKitWebDriver connected to the running
 // application's automation server (its WEBKIT_INSPECTOR_SERVER address).
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { Builder, Capabilities, type WebDriver } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
-import { startApp, waitUntil, type App } from './harness';
-
-// The application's web process: its child named WebKitWebProcess (the
-// name is cut to 15 characters). Null while there is none.
-function webProcessPid(appPid: number): number | null {
-  for (const task of safeList(`/proc/${appPid}/task`)) {
-    let children: string[] = [];
-    try {
-      children = readFileSync(`/proc/${appPid}/task/${task}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
-    } catch {
-      continue;
-    }
-    for (const pid of children) {
-      try {
-        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const state = stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3);
-        if (name.startsWith('WebKitWebProces') && state !== 'Z') return Number(pid);
-      } catch {
-        /* gone */
-      }
-    }
-  }
-  return null;
-}
-
-function safeList(dir: string): string[] {
-  try {
-    return readdirSync(dir);
-  } catch {
-    return [];
-  }
-}
+import { startApp, waitUntil, webProcessPid, type App } from './harness';
 
 // True while `pid` runs (a zombie counts as gone).
 function running(pid: number): boolean {
