@@ -5,28 +5,13 @@
 // the page. The worker never draws; it ends after its one parse.
 
 import type { Group } from 'three';
+import { askOnce } from '@/lib/async/oneShotWorker';
 import { objGroup, parseObj, type ObjPart } from './objParse';
 
-interface WorkerAnswer {
-  parts?: ObjPart[];
-  error?: string;
-}
-
 function parseInWorker(bytes: ArrayBuffer): Promise<ObjPart[]> {
-  return new Promise((resolve, reject) => {
-    const worker = new Worker(new URL('./objWorker.ts', import.meta.url), { type: 'module' });
-    worker.onmessage = (e: MessageEvent<WorkerAnswer>) => {
-      worker.terminate();
-      if (e.data.parts) resolve(e.data.parts);
-      else reject(new Error(e.data.error ?? 'OBJ parse failed'));
-    };
-    worker.onerror = (e) => {
-      worker.terminate();
-      reject(new Error(e.message || 'OBJ parse failed'));
-    };
-    // Copied, not transferred: the bytes may be shared with another reader.
-    worker.postMessage(bytes);
-  });
+  const worker = new Worker(new URL('./objWorker.ts', import.meta.url), { type: 'module' });
+  // Copied, not transferred: the bytes may be shared with another reader.
+  return askOnce(worker, bytes, [], 'OBJ parse failed');
 }
 
 /** The group the OBJ parser makes of `bytes`, parsed off the page's thread where it can be. */

@@ -6,31 +6,16 @@
 // (unit tests in jsdom) the same parse runs in the page.
 
 import { BufferAttribute, BufferGeometry } from 'three';
+import { askOnce } from '@/lib/async/oneShotWorker';
 import { sharedInFlight } from '@/lib/async/sharedInFlight';
 import { readWholeFile } from '@/lib/native/readFile';
 import { parseStl, type StlMesh } from './stlParse';
 
 export type { StlMesh } from './stlParse';
 
-interface WorkerAnswer {
-  mesh?: StlMesh;
-  error?: string;
-}
-
 function parseInWorker(bytes: ArrayBuffer): Promise<StlMesh> {
-  return new Promise((resolve, reject) => {
-    const worker = new Worker(new URL('./stlWorker.ts', import.meta.url), { type: 'module' });
-    worker.onmessage = (e: MessageEvent<WorkerAnswer>) => {
-      worker.terminate();
-      if (e.data.mesh) resolve(e.data.mesh);
-      else reject(new Error(e.data.error ?? 'STL parse failed'));
-    };
-    worker.onerror = (e) => {
-      worker.terminate();
-      reject(new Error(e.message || 'STL parse failed'));
-    };
-    worker.postMessage(bytes, [bytes]);
-  });
+  const worker = new Worker(new URL('./stlWorker.ts', import.meta.url), { type: 'module' });
+  return askOnce(worker, bytes, [bytes], 'STL parse failed');
 }
 
 async function readAndParse(path: string): Promise<StlMesh> {
