@@ -73,7 +73,7 @@ class FakeWorker {
   postMessage(message: unknown, transfer: Transferable[] = []) {
     if (!this.encoder) {
       const mesh = parseStl(message as ArrayBuffer);
-      queueMicrotask(() => this.onmessage?.({ data: { mesh } }));
+      queueMicrotask(() => this.onmessage?.({ data: { value: mesh } }));
       return;
     }
     this.requests.push({ request: message as EncodeRequest, transfer });
