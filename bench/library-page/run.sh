@@ -10,6 +10,8 @@
 # intervals while the grid and the list scroll by 60 px a frame (also with
 # one cost taken away at a time: pictures, row z-indexes, card effects, card
 # text, card painting, row layers; and with a layer per row added), the
+# frame intervals over stretches of cards never seen before, in turn with and
+# without their pictures (what a picture costs the first time), the
 # whole library's get_models on its own (answer time, the frame gap it holds,
 # the page's parse time, and the start-up update check's answer time), and
 # keystroke-to-frame delays.

@@ -191,16 +191,16 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 10,000 mo
 });
 
 // Scrolls the library content by `px` every frame for `frames` frames from
-// the top and gives the intervals between frames and, per frame, the script
+// `from` (the top when not given) and gives the intervals between frames and, per frame, the script
 // time of the scroll handling (the page's scroll listeners, which render the
 // rows that come into view). `css`, when given, is put into the page for the
 // run (to find where the frame time goes by taking one cost away at a time).
-const scrollScript = `async (px, frames, css) => {
+const scrollScript = `async (px, frames, css, from) => {
   const el = document.querySelector('[data-testid="library-content"]');
   const frame = () => new Promise((r) => requestAnimationFrame(r));
   let style = null;
   if (css) { style = document.createElement('style'); style.textContent = css; document.head.append(style); }
-  el.scrollTop = 0;
+  el.scrollTop = from || 0;
   for (let i = 0; i < 10; i++) await frame();
   let started = 0, script = 0;
   const before = () => { started = performance.now(); };
@@ -327,6 +327,26 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
       costs[`grid_with_${name}`] = scrollFigures(await app.run<Scroll>(scrollScript, 60, frames, css));
     }
     const gridAgain = await app.run<Scroll>(scrollScript, 60, frames, '');
+    // The passes above see the same cards each time, and only the first sees
+    // them for the first time: the page lays out their text and loads their
+    // pictures then. Further down, stretches of cards never seen yet are
+    // scrolled through in turn with and without their pictures, so that
+    // what a picture costs on first sight is told apart from what the rest
+    // of a new card costs.
+    const firstSight: Record<'shown' | 'hidden', Scroll> = {
+      shown: { deltas: [], scripts: [] },
+      hidden: { deltas: [], scripts: [] },
+    };
+    const scrollHeight = await app.run<number>(
+      `() => document.querySelector('[data-testid="library-content"]').scrollHeight`,
+    );
+    const stretch = 60 * frames + size[1];
+    for (let from = 2 * stretch, i = 0; from + stretch < scrollHeight; from += stretch, i++) {
+      const run = await app.run<Scroll>(scrollScript, 60, frames, i % 2 ? withoutCosts.pictures : '', from);
+      const into = firstSight[i % 2 ? 'hidden' : 'shown'];
+      into.deltas.push(...run.deltas);
+      into.scripts.push(...run.scripts);
+    }
 
     const getModelsAlone = await app.run<Record<string, number>>(getModelsAloneScript, allModels);
     const matching = new Set([99, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999]);
@@ -351,6 +371,8 @@ describe.skipIf(!process.env.KELVANE_E2E_HEAVY)('the library page with 5,000 mod
       idle_frame_ms: figuresOf(idle),
       grid_scroll_frame_ms: scrollFigures(grid),
       grid_scroll_again_frame_ms: scrollFigures(gridAgain),
+      grid_first_sight_frame_ms: scrollFigures(firstSight.shown),
+      grid_first_sight_without_pictures_frame_ms: scrollFigures(firstSight.hidden),
       ...costs,
       list_scroll_frame_ms: scrollFigures(list),
       get_models_alone: getModelsAlone,
