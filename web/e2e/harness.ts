@@ -368,8 +368,6 @@ export function invokeEach<T>(home: string, lines: SeedLine[]): T[] {
   });
 }
 
-// Counts the elements matching `selector` in the page. Polling through a
-// script avoids stale handles while React replaces the elements.
 /**
  * The application's web process: its child named WebKitWebProcess (the name is cut to 15
  * characters), a zombie not counted. Null while there is none.
@@ -402,6 +400,8 @@ export function webProcessPid(appPid: number): number | null {
   return null;
 }
 
+// Counts the elements matching `selector` in the page. Polling through a
+// script avoids stale handles while React replaces the elements.
 export async function countOf(app: App, selector: string): Promise<number> {
   return app.run<number>('(selector) => document.querySelectorAll(selector).length', selector);
 }
